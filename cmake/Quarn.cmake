@@ -14,13 +14,35 @@ endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-# quarn_library(<name> [DEPS <targets...>])
+# System libraries, each behind one imported target.
+pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_library(LIB3DS_LIBRARY NAMES 3ds REQUIRED)
+find_path(LIB3DS_INCLUDE_DIR NAMES lib3ds/file.h lib3ds.h REQUIRED)
+add_library(lib3ds::lib3ds UNKNOWN IMPORTED)
+set_target_properties(lib3ds::lib3ds PROPERTIES IMPORTED_LOCATION ${LIB3DS_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${LIB3DS_INCLUDE_DIR})
+
+# quarn_library(<name> [WHOLE_ARCHIVE] [DEPS <targets...>])
 # One static library of every .cpp in the calling folder (header-only folders become
 # INTERFACE libraries). The repository root is the include root: #include "Math/Vector.h".
+# WHOLE_ARCHIVE links every object into each executable: plug-ins that register themselves
+# from static objects would otherwise be dropped by the linker.
 function(quarn_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
+  if(sources AND ARG_WHOLE_ARCHIVE)
+    add_library(${name}_objects STATIC ${sources})
+    target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_objects PUBLIC ${ARG_DEPS})
+    target_compile_options(${name}_objects PRIVATE ${QUARN_WARNINGS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+  elseif(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
