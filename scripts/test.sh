@@ -10,3 +10,6 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 ctest --test-dir "build/$preset" --output-on-failure -j2 --timeout 600
+
+# Short fuzz runs of every file reader (clang's libFuzzer), on top of the corpus replays above.
+scripts/fuzz.sh "${TUMBLEWRECK_FUZZ_SECONDS:-10}"
