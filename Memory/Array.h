@@ -10,8 +10,7 @@ namespace Memory {
 
 /// Bounds-tested heap array. Empty (null buffer, length 0) or allocated; it never grows in
 /// place: allocate again only after erase(). Every misuse throws Fatal.
-template <typename T>
-class Array {
+template <typename T> class Array {
 public:
     Array() = default;
     explicit Array(std::int32_t n) { allocate(n); }
@@ -39,10 +38,14 @@ public:
     }
     ~Array() { erase(); }
 
-    /// Allocates n elements (constructed); the array must be empty.
+    /// Allocates n elements (constructed); the array must be empty. A negative count cannot
+    /// be allocated and is reported as a failed allocation.
     void allocate(std::int32_t n) {
         if (m_Array != nullptr)
-            throw Errors::Fatal("Memory::Array - array already initialized, file %s, line %d", __FILE__, __LINE__);
+            throw Errors::Fatal("Memory::Array - array already initialized, file %s, line %d", __FILE__,
+                                __LINE__);
+        if (n < 0)
+            throw Errors::Fatal("Memory::Array - allocation failed, file %s, line %d", __FILE__, __LINE__);
         m_Length = n;
         m_Array = n > 0 ? new (std::nothrow) T[static_cast<std::size_t>(n)] : nullptr;
         if (m_Array == nullptr && n > 0)

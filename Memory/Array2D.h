@@ -7,14 +7,20 @@ namespace Memory {
 
 /// Two-dimensional bounds-tested array: element (i, j), i the column and j the row, lives at
 /// linear index i + j * xsize; rows are contiguous and follow each other.
-template <typename T>
-class Array2D : public Array<T> {
+template <typename T> class Array2D : public Array<T> {
 public:
     Array2D() = default;
     Array2D(std::int32_t xsize, std::int32_t ysize) { allocate(xsize, ysize); }
 
+    /// Allocates xsize * ysize elements; negative sizes or a product beyond the signed 32-bit
+    /// count are reported as a failed allocation instead of wrapping to a smaller block.
     void allocate(std::int32_t xsize, std::int32_t ysize) {
-        Array<T>::allocate(xsize * ysize);
+        std::int64_t count = static_cast<std::int64_t>(xsize) * static_cast<std::int64_t>(ysize);
+        bool representable = xsize >= 0 && ysize >= 0 && count <= INT32_MAX;
+        // An allocated array reports "already initialized" whatever the sizes.
+        if (!representable && this->data() == nullptr)
+            throw Errors::Fatal("Memory::Array - allocation failed, file %s, line %d", __FILE__, __LINE__);
+        Array<T>::allocate(representable ? static_cast<std::int32_t>(count) : 0);
         m_YSize = ysize;
         m_XSize = xsize;
     }

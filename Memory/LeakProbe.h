@@ -34,8 +34,7 @@ private:
 };
 
 /// Base class that counts the live instances of T_Traced in the leak table.
-template <typename T_Traced>
-class LeakProbe {
+template <typename T_Traced> class LeakProbe {
 public:
     LeakProbe() { LeakTable::instance().increment(typeid(T_Traced).name()); }
     LeakProbe(const LeakProbe&) : LeakProbe() {}

@@ -29,8 +29,7 @@ struct TransferRefCount {
 
 /// Reference-counted shared pointer with a separately allocated count. Not thread-safe:
 /// what it shares is used by one thread at a time.
-template <typename T, typename T_Policy = TransferRefCount>
-class Pointer {
+template <typename T, typename T_Policy = TransferRefCount> class Pointer {
 public:
     Pointer() = default;
     Pointer(std::nullptr_t) {}
@@ -44,12 +43,17 @@ public:
         T_Policy::copy(m_Counter, raw, o.counter(), raw);
         m_Raw = raw;
     }
+    /// Shares o's target and drops the old one. The new reference is taken before the old
+    /// one is dropped, so a failed copy changes nothing and assigning a Pointer held inside
+    /// the old target (node = node->child) never reads freed memory.
     Pointer& operator=(const Pointer& o) {
         if (this != &o) {
-            std::int32_t* counter = o.m_Counter;
-            T* raw = o.m_Raw;
+            std::int32_t* counter = nullptr;
+            T* raw = nullptr;
+            T_Policy::copy(counter, raw, o.m_Counter, o.m_Raw);
             release();
-            T_Policy::copy(m_Counter, m_Raw, counter, raw);
+            m_Counter = counter;
+            m_Raw = raw;
         }
         return *this;
     }
@@ -62,7 +66,8 @@ public:
             QUARN_ASSERT((*ptr) == NULL);
             return;
         }
-        --*m_Counter;
+        // Decremented as unsigned: a count that was pushed to 2^31 comes back down defined.
+        *m_Counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(*m_Counter) - 1u);
         if (*m_Counter == 0) {
             delete m_Counter;
             m_Counter = nullptr;

@@ -13,16 +13,16 @@ namespace Errors {
 } // namespace Quarn
 
 /// Always-active assertion: a false condition ends the process (see assertionFailed).
-#define QUARN_ASSERT(condition)                                                                    \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            ::Quarn::Errors::assertionFailed(#condition, __FILE__, __LINE__);                      \
+#define QUARN_ASSERT(condition)                                                                              \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::Quarn::Errors::assertionFailed(#condition, __FILE__, __LINE__);                                \
     } while (0)
 
 /// The throwing form: a false condition throws Fatal with the same "**ASSERT FAILED**" text.
-#define QUARN_ASSERT_THROW(condition)                                                              \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            throw ::Quarn::Errors::Fatal("**ASSERT FAILED** %s, file %s, line %d", #condition,      \
-                                         __FILE__, __LINE__);                                      \
+#define QUARN_ASSERT_THROW(condition)                                                                        \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            throw ::Quarn::Errors::Fatal("**ASSERT FAILED** %s, file %s, line %d", #condition, __FILE__,     \
+                                         __LINE__);                                                          \
     } while (0)

@@ -17,7 +17,8 @@ std::uint64_t monotonicMilliseconds() {
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         throw Errors::Fatal("**ASSERT FAILED** clock_gettime(CLOCK_MONOTONIC), file %s, line %d", __FILE__,
                             __LINE__);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 } // namespace
@@ -27,7 +28,9 @@ std::uint64_t milliseconds() {
     return source ? source() : monotonicMilliseconds();
 }
 
-void setMillisecondsSource(MillisecondsSource source) { s_Source.store(source, std::memory_order_release); }
+void setMillisecondsSource(MillisecondsSource source) {
+    s_Source.store(source, std::memory_order_release);
+}
 
 } // namespace CppHelpers
 } // namespace Quarn

@@ -31,5 +31,5 @@ private:
 
 /// Rethrows a caught Fatal with the current source position appended, so that a layer
 /// can name itself in the report: "<inner>\n  [caller] file <file>, line <line>".
-#define QUARN_RETHROW_AS_CALLER(e)                                                                 \
+#define QUARN_RETHROW_AS_CALLER(e)                                                                           \
     throw ::Quarn::Errors::Fatal("%s\n  [caller] file %s, line %d", (e).message(), __FILE__, __LINE__)
