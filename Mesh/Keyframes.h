@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Math/Quaternion.h"
+#include "Math/Vector.h"
+#include "Memory/Array.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <type_traits>
+
+namespace Quarn {
+namespace Mesh {
+
+/// One rotation key of a bone track: time in the animation's own units, then the rotation.
+struct RotationKey {
+    float time = 0.0f;  ///< key time (the timeline is the first track's rotation times)
+    Math::Quaternion q; ///< rotation, x, y, z, w; identity by default
+};
+
+/// One translation or scale key of a bone track.
+struct VectorKey {
+    float time = 0.0f; ///< key time
+    Math::Tuple3f v;   ///< translation or per-axis scale
+};
+
+// Keys move between file and memory as raw blocks: their layout is the file layout.
+static_assert(sizeof(RotationKey) == 20 && std::is_trivially_copyable<RotationKey>::value,
+              "a rotation key is 20 bytes: time, x, y, z, w");
+static_assert(sizeof(VectorKey) == 16 && std::is_trivially_copyable<VectorKey>::value,
+              "a vector key is 16 bytes: time, x, y, z");
+
+/// The keyframe track of one animated bone. Key index k addresses rotations[k],
+/// translations[k] and scales[k] alike.
+struct BoneKeys {
+    std::string name;                      ///< name of the bone frame as exported
+    Memory::Array<RotationKey> rotations;  ///< rotation keys
+    Memory::Array<VectorKey> translations; ///< translation keys
+    Memory::Array<VectorKey> scales;       ///< scale keys
+};
+
+/// The animation data of a mesh: one track per animated bone, all sharing one key timing.
+struct Keyframes {
+    std::int32_t numKeys = 0;                                     ///< keys per track
+    Memory::Array<BoneKeys> bonekeys;                             ///< one track per animated bone
+    std::map<std::string, std::int32_t> boneNametoAnimationIndex; ///< frame name -> index into bonekeys
+};
+
+} // namespace Mesh
+} // namespace Quarn
