@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+/// The window size the player asks for; 1024 x 768 unless the command line says otherwise.
+struct RequestedSize {
+    std::uint32_t width = 1024;
+    std::uint32_t height = 768;
+};
+
+/// Scans the arguments after the program name for "-size W H". Each "-size" followed by at
+/// least two more arguments sets the size (atoi conversion, so a non-number gives 0), logs
+/// "- Requested resolution: WxH" on log and the scan resumes after the two numbers; a later
+/// option overrides an earlier one. Every other argument, and a "-size" too close to the end
+/// to carry two values, is skipped.
+RequestedSize parseCommandLine(int argc, const char* const* argv, std::FILE* log);
+
+/// Largest window edge the game will ask the shell for.
+constexpr std::uint32_t s_MaxWindowEdge = 16384;
+
+/// Throws Fatal naming the option when the size cannot make a window (an edge of 0, which
+/// is also what a non-number gives, or one above s_MaxWindowEdge, which is where a negative
+/// number lands once stored unsigned).
+void checkRequestedSize(const RequestedSize& size);

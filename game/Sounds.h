@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/// The game's sound effects, each kept whole in memory from start-up on.
+enum class GameSound { Throw, Collide, Win, Argh, Crack, Ouch };
+constexpr int s_GameSoundCount = 6;
+
+/// Playback flags of the platform's sound service: a whole WAV image from memory, or a
+/// file, started asynchronously. One channel: a new sound stops the one playing.
+constexpr std::uint32_t s_SoundFromMemoryAsync = 5;
+constexpr std::uint32_t s_SoundFromFileAsync = 0x20001;
+
+/// The service that plays a sound. sound is a WAV image of size bytes when flags holds
+/// s_SoundFromMemoryAsync, a NUL-terminated file name (size 0) for s_SoundFromFileAsync.
+/// Installed once at start-up (the platform's player), or by tests to see what plays.
+using SoundPlayer = void (*)(const void* sound, std::size_t size, std::uint32_t flags);
+
+/// Installs the playback service; nullptr makes the game silent (the default).
+void setSoundPlayer(SoundPlayer player);
+
+/// Reads a whole WAV file into memory. A file that cannot be opened ends the program: the
+/// file is named on standard error before the assertion "f != NULL" fails. A file that is
+/// too large or is not a WAV image throws Fatal naming it.
+std::vector<std::uint8_t> loadSound(const char* path);
+
+/// Loads the six effects from folder (throw, collide, win, argh, crack, ouch .wav, in that
+/// order) into the sound buffers.
+void loadGameSounds(const char* folder);
+
+/// The buffer of one effect (empty until loaded).
+const std::vector<std::uint8_t>& soundBuffer(GameSound sound);
+
+/// Starts one effect from memory. Does nothing while the effect is not loaded.
+void playSound(GameSound sound);
+
+/// Starts a sound file (the start-up silence) asynchronously.
+void playSoundFile(const char* path);

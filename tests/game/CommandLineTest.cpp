@@ -1,0 +1,75 @@
+#include "game/CommandLine.h"
+
+#include "CapturedLog.h"
+#include "System/Fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Case {
+    std::vector<const char*> args; // after the program name
+    std::uint32_t width, height;
+    const char* log;
+};
+
+class CommandLineCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCases, SetsSizeAndLogsEachAcceptedOption) {
+    const Case& c = GetParam();
+    std::vector<const char*> argv{"tumblewreck"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    QuarnTest::CapturedLog log;
+    RequestedSize size = parseCommandLine(static_cast<int>(argv.size()), argv.data(), log.file());
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+    EXPECT_EQ(log.text(), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, CommandLineCases,
+    ::testing::Values(
+        Case{{}, 1024, 768, ""}, Case{{"-size", "800", "600"}, 800, 600, "- Requested resolution: 800x600\n"},
+        Case{{"-size", "800", "600", "-size", "640", "480"},
+             640,
+             480,
+             "- Requested resolution: 800x600\n- Requested resolution: 640x480\n"},
+        // Too close to the end to carry two values: ignored.
+        Case{{"-size", "800"}, 1024, 768, ""}, Case{{"-size"}, 1024, 768, ""},
+        Case{{"-size", "800", "600", "-size", "1"}, 800, 600, "- Requested resolution: 800x600\n"},
+        // Other arguments are skipped; the numbers of an option are not rescanned.
+        Case{
+            {"-fullscreen", "-size", "1280", "720", "junk"}, 1280, 720, "- Requested resolution: 1280x720\n"},
+        Case{{"-size", "-size", "300", "200"}, 0, 300, "- Requested resolution: 0x300\n"},
+        // atoi: leading digits count, non-numbers give 0.
+        Case{{"-size", "wide", "480x"}, 0, 480, "- Requested resolution: 0x480\n"}));
+
+TEST(CommandLine, RefusesSizesThatCannotMakeAWindow) {
+    struct {
+        RequestedSize size;
+        bool accepted;
+    } cases[] = {{{1024, 768}, true},
+                 {{1, 1}, true},
+                 {{16384, 16384}, true},
+                 {{0, 768}, false},
+                 {{1024, 0}, false},
+                 {{16385, 768}, false},
+                 {{static_cast<std::uint32_t>(-640), 480}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
+        if (c.accepted) {
+            EXPECT_NO_THROW(checkRequestedSize(c.size));
+        } else {
+            try {
+                checkRequestedSize(c.size);
+                ADD_FAILURE() << "accepted";
+            } catch (const Quarn::Errors::Fatal& e) {
+                EXPECT_NE(std::string(e.message()).find("-size"), std::string::npos) << e.message();
+            }
+        }
+    }
+}
+
+} // namespace

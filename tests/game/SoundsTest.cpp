@@ -1,0 +1,91 @@
+#include "game/Sounds.h"
+
+#include "ScratchDir.h"
+#include "System/Fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// What the game asked the player to play, in order.
+struct Played {
+    const void* sound;
+    std::size_t size;
+    std::uint32_t flags;
+};
+std::vector<Played> s_Played;
+void record(const void* sound, std::size_t size, std::uint32_t flags) {
+    s_Played.push_back({sound, size, flags});
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// The smallest image that names itself a WAV file, tagged so that buffers differ.
+std::string waveImage(const std::string& tag) {
+    return std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + tag;
+}
+
+class SoundsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s_Played.clear();
+        setSoundPlayer(&record);
+    }
+    void TearDown() override { setSoundPlayer(nullptr); }
+    QuarnTest::ScratchDir dir;
+};
+
+TEST_F(SoundsFixture, LoadsTheWholeFileByteForByte) {
+    const std::string image = waveImage(std::string("\0\x01\xff", 3));
+    writeFile(dir.file("a.wav"), image);
+    std::vector<std::uint8_t> bytes = loadSound(dir.file("a.wav").c_str());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), image);
+}
+
+TEST_F(SoundsFixture, RefusesFilesThatAreNotWaveImagesNamingThem) {
+    for (const std::string& content :
+         {std::string(), std::string("RIFF"), std::string("ID3\x03 an mp3 file")}) {
+        writeFile(dir.file("bad.wav"), content);
+        try {
+            loadSound(dir.file("bad.wav").c_str());
+            ADD_FAILURE() << "accepted " << content.size() << " bytes";
+        } catch (const Quarn::Errors::Fatal& e) {
+            EXPECT_NE(std::string(e.message()).find("bad.wav"), std::string::npos) << e.message();
+        }
+    }
+}
+
+TEST_F(SoundsFixture, MissingFileIsNamedBeforeTheAssertion) {
+    const std::string path = dir.file("missing.wav");
+    EXPECT_EXIT(loadSound(path.c_str()), ::testing::ExitedWithCode(255),
+                "cannot open .*missing.wav.*\n.*\\*\\*ASSERT FAILED\\*\\* f != NULL");
+}
+
+TEST_F(SoundsFixture, EffectsPlayFromMemoryAndTheSilenceFromItsFile) {
+    const char* names[] = {"throw", "collide", "win", "argh", "crack", "ouch"};
+    for (const char* name : names)
+        writeFile(dir.file((std::string(name) + ".wav").c_str()), waveImage(name));
+    std::string folder = dir.file("");
+    folder.pop_back();
+    loadGameSounds(folder.c_str());
+
+    playSound(GameSound::Crack);
+    playSound(GameSound::Throw);
+    playSoundFile("data/sounds/silence.wav");
+    ASSERT_EQ(s_Played.size(), 3u);
+    const std::vector<std::uint8_t>& crack = soundBuffer(GameSound::Crack);
+    EXPECT_EQ(std::string(crack.begin(), crack.end()), waveImage("crack"));
+    EXPECT_EQ(s_Played[0].sound, crack.data());
+    EXPECT_EQ(s_Played[0].size, crack.size());
+    EXPECT_EQ(s_Played[0].flags, 5u);
+    EXPECT_EQ(s_Played[1].sound, soundBuffer(GameSound::Throw).data());
+    EXPECT_STREQ(static_cast<const char*>(s_Played[2].sound), "data/sounds/silence.wav");
+    EXPECT_EQ(s_Played[2].flags, 0x20001u);
+}
+
+} // namespace
