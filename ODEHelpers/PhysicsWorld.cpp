@@ -1,0 +1,97 @@
+#include "ODEHelpers/PhysicsWorld.h"
+
+namespace Quarn {
+namespace ODEHelpers {
+
+namespace {
+
+void ignoreContacts(dBodyID, dBodyID, dContact*, int) {}
+
+dWorldID s_World = nullptr;
+dSpaceID s_Space = nullptr;
+dJointGroupID s_ContactGroup = nullptr;
+
+void fillSurfaces(dContact (&contacts)[s_MaxContactsPerPair]) {
+    for (dContact& c : contacts) {
+        c.surface.mode = dContactBounce | dContactSoftCFM;
+        c.surface.mu = dReal(0.1f);
+        c.surface.mu2 = 0;
+        c.surface.bounce = dReal(0.2f);
+        c.surface.bounce_vel = dReal(0.01f);
+        c.surface.soft_cfm = dReal(0.01f);
+    }
+}
+
+} // namespace
+
+ContactHook contactHook = ignoreContacts;
+
+void physicsInit(const Math::Tuple3f& gravity) {
+    dInitODE();
+    s_World = dWorldCreate();
+    s_Space = dHashSpaceCreate(nullptr);
+    s_ContactGroup = dJointGroupCreate(0);
+    dWorldSetGravity(s_World, gravity[0], gravity[1], gravity[2]);
+    dWorldSetCFM(s_World, dReal(0.00001f));
+    dWorldSetAutoDisableFlag(s_World, 1);
+    dWorldSetContactMaxCorrectingVel(s_World, dReal(0.01f));
+    dWorldSetContactSurfaceLayer(s_World, dReal(0.001f));
+}
+
+dWorldID physicsWorld() {
+    return s_World;
+}
+dSpaceID physicsSpace() {
+    return s_Space;
+}
+dJointGroupID physicsContactGroup() {
+    return s_ContactGroup;
+}
+
+void nearCallback(void*, dGeomID o1, dGeomID o2) {
+    dBodyID b1 = dGeomGetBody(o1);
+    dBodyID b2 = dGeomGetBody(o2);
+    // Jointed neighbours (ragdoll boxes, connector bodies) are allowed to overlap.
+    if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact))
+        return;
+
+    dContact contacts[s_MaxContactsPerPair];
+    fillSurfaces(contacts);
+    int n = dCollide(o1, o2, s_MaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i) {
+        dJointID j = dJointCreateContact(s_World, s_ContactGroup, &contacts[i]);
+        dJointAttach(j, b1, b2);
+    }
+    if (b1 || b2)
+        contactHook(b1, b2, contacts, n);
+}
+
+void physicsStep(float dt) {
+    dSpaceCollide(s_Space, nullptr, nearCallback);
+    dWorldQuickStep(s_World, dt);
+    dJointGroupEmpty(s_ContactGroup);
+}
+
+void physicsTerminate() {
+    dJointGroupDestroy(s_ContactGroup);
+    dSpaceDestroy(s_Space);
+    dWorldDestroy(s_World);
+    dCloseODE();
+    s_ContactGroup = nullptr;
+    s_Space = nullptr;
+    s_World = nullptr;
+}
+
+void physicsDestroy(PhysicsObject& object) {
+    if (object.body)
+        dBodyDestroy(object.body);
+    if (object.geom)
+        dGeomDestroy(object.geom);
+    object.body = nullptr;
+    object.geom = nullptr;
+}
+
+} // namespace ODEHelpers
+} // namespace Quarn
