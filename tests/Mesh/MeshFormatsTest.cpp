@@ -1,0 +1,184 @@
+#include "Mesh/MeshFormat_mesh.h"
+#include "Mesh/TriangleMeshFormatManager.h"
+#include "TriangleMeshTestFiles.h"
+#include "support/ApproxEqual.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace Quarn;
+using namespace QuarnTest;
+using Math::Vector3f;
+
+namespace {
+
+/// A format that only answers to its extension, to watch the registry's choices.
+class ProbeFormat : public Mesh::TriangleMeshFormat_plugin {
+public:
+    explicit ProbeFormat(const char* signature) : m_Signature(signature) {}
+    void save(const char*, const Mesh::TriangleMesh&) override {}
+    Mesh::TriangleMesh* load(const char*) override { return nullptr; }
+    const char* signature() const override { return m_Signature; }
+
+private:
+    const char* m_Signature;
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string meshFileBytes(const MeshPNT& mesh) {
+    std::string bytes;
+    appendBytes<std::int32_t>(bytes, 32);
+    appendBytes<std::int32_t>(bytes, mesh.numVertices());
+    for (int i = 0; i < mesh.numVertices(); ++i)
+        bytes.append(static_cast<const char*>(mesh.vertexDataAt(i)), 32);
+    appendBytes<std::int32_t>(bytes, mesh.numTriangles());
+    for (int t = 0; t < mesh.numTriangles(); ++t)
+        for (int c = 0; c < 3; ++c)
+            appendBytes<std::int32_t>(bytes, mesh.triangleAt(t)[c]);
+    return bytes;
+}
+
+} // namespace
+
+TEST(TriangleMeshFormatManagerTest, FirstRegistrationWinsAndLookupIgnoresCase) {
+    static ProbeFormat lateMesh("mesh"), probe("twprobe"), probeAgain("TWPROBE");
+    Mesh::TriangleMeshFormatManager& manager = Mesh::TriangleMeshFormatManager::instance();
+    manager.registerPlugin(&lateMesh);
+    manager.registerPlugin(&probe);
+    manager.registerPlugin(&probeAgain);
+    EXPECT_NE(manager.getPlugin("mesh"), &lateMesh);
+    EXPECT_NE(dynamic_cast<Mesh::MeshFormat_mesh*>(manager.getPlugin("MESH")), nullptr);
+    EXPECT_EQ(manager.getPlugin("TwProbe"), &probe);
+}
+
+TEST(TriangleMeshFormatManagerTest, FileNamesPickThePluginByTheirLastExtension) {
+    MeshFileFolder folder;
+    const std::string bytes = meshFileBytes(tetrahedron());
+    for (const char* name : {"upper.MESH", "several.dots.in.name.mesh", "obj.looking.obj.Mesh"}) {
+        std::string file = folder.write(name, bytes);
+        std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(file.c_str()));
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_EQ(mesh->numTriangles(), 4) << name;
+    }
+}
+
+TEST(TriangleMeshFormatManagerTest, NamesWithoutAKnownExtensionAreRefused) {
+    struct Case {
+        const char* fileName;
+        std::string expectedStart;
+    } cases[] = {
+        {"noextension", "TriangleMesh - Cannot determine file type ('noextension'), file "},
+        {"picture.bmp",
+         "TriangleMeshFormatManager - Cannot find any plugin for 'bmp' (unknown format), file "},
+        {"a.mesh.BAK",
+         "TriangleMeshFormatManager - Cannot find any plugin for 'BAK' (unknown format), file "},
+        {"trailingdot.", "TriangleMeshFormatManager - Cannot find any plugin for '' (unknown format), file "},
+    };
+    for (const Case& c : cases) {
+        std::string load = fatalMessage([&] { delete Mesh::loadTriangleMesh(c.fileName); });
+        std::string save = fatalMessage([&] { Mesh::saveTriangleMesh(c.fileName, tetrahedron()); });
+        EXPECT_TRUE(startsWith(load, c.expectedStart)) << load;
+        EXPECT_TRUE(startsWith(save, c.expectedStart)) << save;
+    }
+}
+
+TEST(MeshFormatMeshTest, SavedMeshLoadsBackRecordForRecord) {
+    MeshFileFolder folder;
+    MeshPNT original = tetrahedron(Vector3f(1.5f, -2, 3));
+    original.vertex(2).m_Normal = Vector3f(0, 0, 1);
+    std::string file = folder.path("round.mesh");
+    Mesh::saveTriangleMesh(file.c_str(), original);
+    std::unique_ptr<Mesh::TriangleMesh> loaded(Mesh::loadTriangleMesh(file.c_str()));
+    ASSERT_EQ(loaded->numVertices(), original.numVertices());
+    ASSERT_EQ(loaded->numTriangles(), original.numTriangles());
+    ASSERT_EQ(loaded->sizeOfVertexData(), 32);
+    for (int i = 0; i < original.numVertices(); ++i)
+        EXPECT_EQ(std::memcmp(loaded->vertexDataAt(i), original.vertexDataAt(i), 32), 0) << i;
+    for (int t = 0; t < original.numTriangles(); ++t)
+        EXPECT_EQ(loaded->triangleAt(t), original.triangleAt(t)) << t;
+    // The file layout itself: record size, count, records, count, indices.
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string written(4 + 4 + 4 * 32 + 4 + 4 * 12 + 1, '\0');
+    written.resize(std::fread(&written[0], 1, written.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(written, meshFileBytes(original));
+}
+
+TEST(MeshFormatMeshTest, EmptyMeshRoundTrips) {
+    MeshFileFolder folder;
+    std::string file = folder.path("empty.mesh");
+    Mesh::saveTriangleMesh(file.c_str(), MeshPNT());
+    std::unique_ptr<Mesh::TriangleMesh> loaded(Mesh::loadTriangleMesh(file.c_str()));
+    EXPECT_EQ(loaded->numVertices(), 0);
+    EXPECT_EQ(loaded->numTriangles(), 0);
+}
+
+TEST(MeshFormatMeshTest, CorruptFilesAreRefusedByName) {
+    const std::string good = meshFileBytes(tetrahedron());
+    auto withInt = [&](std::size_t offset, std::int32_t value) {
+        std::string bytes = good;
+        std::memcpy(&bytes[offset], &value, 4);
+        return bytes;
+    };
+    const std::size_t triangleCountAt = 8 + 4 * 32;
+    std::string nanPosition = good;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&nanPosition[8 + 32 + 4], &nan, 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expectedStart;
+    } cases[] = {
+        {"size28.mesh", withInt(0, 28), "[MeshFormat_mesh::load] - vertex data size mismatch in file '"},
+        {"hugevertices.mesh", withInt(4, 0x7fffffff),
+         "[MeshFormat_mesh::load] - vertex count 2147483647 in '"},
+        {"negativevertices.mesh", withInt(4, -1), "[MeshFormat_mesh::load] - vertex count -1 in '"},
+        {"hugetriangles.mesh", withInt(triangleCountAt, 5),
+         "[MeshFormat_mesh::load] - triangle count 5 in '"},
+        {"truncated.mesh", good.substr(0, 20), "[MeshFormat_mesh::load] - vertex count 4 in '"},
+        {"headeronly.mesh", good.substr(0, 6), "[MeshFormat_mesh::load] - file '"},
+        {"badindex.mesh", withInt(triangleCountAt + 4 + 12 + 8, 4),
+         "[MeshFormat_mesh::load] - triangle 1 uses vertex 4 but '"},
+        {"negativeindex.mesh", withInt(triangleCountAt + 4, -7),
+         "[MeshFormat_mesh::load] - triangle 0 uses vertex -7 but '"},
+        {"nan.mesh", nanPosition, "[MeshFormat_mesh::load] - vertex 1 has a non-finite position in '"},
+    };
+    MeshFileFolder folder;
+    for (const Case& c : cases) {
+        std::string file = folder.write(c.name, c.bytes);
+        std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(file.c_str()); });
+        EXPECT_TRUE(startsWith(message, c.expectedStart)) << c.name << ": " << message;
+        EXPECT_NE(message.find(file), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find("\n  [caller] file "), std::string::npos) << message;
+    }
+}
+
+TEST(MeshFormatMeshTest, FilesThatCannotBeOpenedOrWrittenAreNamed) {
+    std::string load = fatalMessage([] { delete Mesh::loadTriangleMesh("/nonexistent/none.mesh"); });
+    EXPECT_TRUE(startsWith(
+        load, "[MeshFormat_mesh::load] - file '/nonexistent/none.mesh' not found\n  [caller] file "))
+        << load;
+    std::string save = fatalMessage([] { Mesh::saveTriangleMesh("/nonexistent/none.mesh", tetrahedron()); });
+    EXPECT_TRUE(startsWith(save, "[MeshFormat_mesh::save] - cannot create file '/nonexistent/none.mesh'\n"))
+        << save;
+}
+
+TEST(MeshFormatMeshTest, RecordsOfAnotherSizeAreNotWrittenAsAnUnreadableFile) {
+    struct Small {
+        Vector3f m_Position;
+    };
+    Mesh::TriangleMesh_generic<Small> small(3, 1);
+    MeshFileFolder folder;
+    std::string file = folder.path("small.mesh");
+    std::string save = fatalMessage([&] { Mesh::saveTriangleMesh(file.c_str(), small); });
+    EXPECT_TRUE(startsWith(save, "[MeshFormat_mesh::save] - vertex data size 12 is not the 32 bytes"))
+        << save;
+    EXPECT_EQ(std::fopen(file.c_str(), "rb"), nullptr);
+}
