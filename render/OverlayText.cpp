@@ -1,0 +1,78 @@
+#include "render/OverlayText.h"
+
+#include <cstdio>
+
+const char* const overlayCreditsLine = "Tumblewreck - fling the poor guys, topple the crates";
+
+namespace {
+
+std::string formatInt(const char* pattern, int value) {
+    char text[128];
+    std::snprintf(text, sizeof(text), pattern, value);
+    return text;
+}
+
+OverlayLine line(std::string text, float x, float y, float size, OverlayFont font, OverlayMix mix) {
+    OverlayLine l;
+    l.text = std::move(text);
+    l.x = x;
+    l.y = y;
+    l.size = size;
+    l.font = font;
+    l.mix = mix;
+    return l;
+}
+
+void titleLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    // A clock reading earlier than the start counts as "not yet".
+    if (s.now < s.startTime || s.now - s.startTime <= titleTextDelay)
+        return;
+    lines.push_back(
+        line("(press space to start)", 0.22f, 0.4f, 0.05f, OverlayFont::Game, OverlayMix::AlphaTest));
+    lines.push_back(line(overlayCreditsLine, 0.0f, 0.0f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
+}
+
+void levelCompleteLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    const OverlayFont game = OverlayFont::Game;
+    const OverlayMix test = OverlayMix::AlphaTest;
+    lines.push_back(line("Well done (press space to continue)", 0.04f, 0.9f, 0.05f, game, test));
+    lines.push_back(line(formatInt(" Level %d", s.levelCounter), 0.04f, 0.84f, 0.04f, game, test));
+    lines.push_back(
+        line(formatInt("   -> %d poor guys thrown.", s.guysThrown), 0.04f, 0.8f, 0.04f, game, test));
+    if (s.newBestScore) {
+        // Shown while the timer's half-second count is odd: on and off once a second.
+        if ((static_cast<std::uint64_t>(s.now) / 500) % 2 == 1)
+            lines.push_back(line("   Best Score !!", 0.6f, 0.8f, 0.04f, game, test));
+    } else {
+        lines.push_back(line(formatInt("   Best: %d", s.bestScore), 0.6f, 0.8f, 0.04f, game, test));
+    }
+    lines.push_back(
+        line(formatInt("   -> %d bone breaker.", s.boneBreakers), 0.04f, 0.76f, 0.04f, game, test));
+}
+
+void playingLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "%.1f FPS %.0f iter/sec", static_cast<double>(s.framesPerSecond),
+                  static_cast<double>(s.stepsPerSecond));
+    lines.push_back(line(text, 0.04f, 0.01f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
+}
+
+} // namespace
+
+std::vector<OverlayLine> overlayLines(const OverlayState& state) {
+    std::vector<OverlayLine> lines;
+    switch (state.gameState) {
+    case -1:
+        titleLines(state, lines);
+        break;
+    case 0:
+        playingLines(state, lines);
+        break;
+    case 1:
+        levelCompleteLines(state, lines);
+        break;
+    default:
+        break;
+    }
+    return lines;
+}

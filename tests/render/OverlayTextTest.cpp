@@ -1,0 +1,121 @@
+#include "render/OverlayText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> texts(const OverlayState& s) {
+    std::vector<std::string> result;
+    for (const OverlayLine& l : overlayLines(s))
+        result.push_back(l.text);
+    return result;
+}
+
+OverlayState levelComplete() {
+    OverlayState s;
+    s.gameState = 1;
+    s.levelCounter = 3;
+    s.guysThrown = 7;
+    s.boneBreakers = 2;
+    s.bestScore = 5;
+    return s;
+}
+
+} // namespace
+
+TEST(OverlayText, TitleShowsOnlyTheLogoForThreeSeconds) {
+    struct Case {
+        std::int64_t start;
+        std::int64_t now;
+        bool texts;
+    } cases[] = {
+        {1000, 1000, false},
+        {1000, 4000, false},
+        {1000, 4001, true},
+        {5000, 4000, false}, // clock behind start
+    };
+    for (const Case& c : cases) {
+        OverlayState s;
+        s.startTime = c.start;
+        s.now = c.now;
+        std::vector<OverlayLine> lines = overlayLines(s);
+        if (!c.texts) {
+            EXPECT_TRUE(lines.empty()) << c.now;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].text, "(press space to start)");
+        EXPECT_EQ(lines[0].font, OverlayFont::Game);
+        EXPECT_EQ(lines[0].mix, OverlayMix::AlphaTest);
+        EXPECT_FLOAT_EQ(lines[0].x, 0.22f);
+        EXPECT_FLOAT_EQ(lines[0].y, 0.4f);
+        EXPECT_FLOAT_EQ(lines[0].size, 0.05f);
+        EXPECT_EQ(lines[1].text, overlayCreditsLine);
+        EXPECT_EQ(lines[1].font, OverlayFont::Base);
+        EXPECT_EQ(lines[1].mix, OverlayMix::Blend);
+        EXPECT_FLOAT_EQ(lines[1].size, 0.02f);
+    }
+}
+
+TEST(OverlayText, LevelCompleteReportInOrder) {
+    OverlayState s = levelComplete();
+    std::vector<OverlayLine> lines = overlayLines(s);
+    ASSERT_EQ(lines.size(), 5u);
+    struct Expected {
+        const char* text;
+        float x, y, size;
+    } expected[] = {
+        {"Well done (press space to continue)", 0.04f, 0.9f, 0.05f},
+        {" Level 3", 0.04f, 0.84f, 0.04f},
+        {"   -> 7 poor guys thrown.", 0.04f, 0.8f, 0.04f},
+        {"   Best: 5", 0.6f, 0.8f, 0.04f},
+        {"   -> 2 bone breaker.", 0.04f, 0.76f, 0.04f},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, expected[i].text);
+        EXPECT_FLOAT_EQ(lines[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(lines[i].y, expected[i].y) << i;
+        EXPECT_FLOAT_EQ(lines[i].size, expected[i].size) << i;
+        EXPECT_EQ(lines[i].font, OverlayFont::Game);
+        EXPECT_EQ(lines[i].mix, OverlayMix::AlphaTest);
+    }
+}
+
+TEST(OverlayText, NewBestScoreBlinksEveryHalfSecond) {
+    OverlayState s = levelComplete();
+    s.newBestScore = true;
+    struct Case {
+        std::int64_t now;
+        bool shown;
+    } cases[] = {{0, false}, {499, false}, {500, true}, {999, true}, {1000, false}, {123500, true}};
+    for (const Case& c : cases) {
+        s.now = c.now;
+        std::vector<std::string> t = texts(s);
+        bool shown = false;
+        for (const std::string& line : t) {
+            EXPECT_EQ(line.find("Best:"), std::string::npos);
+            shown = shown || line == "   Best Score !!";
+        }
+        EXPECT_EQ(shown, c.shown) << c.now;
+        EXPECT_EQ(t.size(), c.shown ? 5u : 4u);
+    }
+}
+
+TEST(OverlayText, PlayingShowsTheRatesOnly) {
+    OverlayState s;
+    s.gameState = 0;
+    s.framesPerSecond = 59.96f;
+    s.stepsPerSecond = 499.6f;
+    std::vector<OverlayLine> lines = overlayLines(s);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "60.0 FPS 500 iter/sec");
+    EXPECT_EQ(lines[0].font, OverlayFont::Base);
+    EXPECT_EQ(lines[0].mix, OverlayMix::Blend);
+    EXPECT_FLOAT_EQ(lines[0].x, 0.04f);
+    EXPECT_FLOAT_EQ(lines[0].y, 0.01f);
+    for (int state : {2, -2})
+        EXPECT_TRUE(texts(OverlayState{state}).empty()) << state;
+}
