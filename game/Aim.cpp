@@ -28,7 +28,7 @@ Vector3f farPoint(const Matrix4x4& inverseViewProj, const Vector2f& screen) {
 
 } // namespace
 
-Matrix4x4 sceneProjection(float aspect) {
+Matrix4x4 aimProjection(float aspect) {
     return Matrix4x4::perspective(s_FieldOfViewY, aspect, s_Near, s_Far);
 }
 

@@ -30,9 +30,9 @@ extern const Quarn::Math::Vector3f s_GripBindPoint;
 /// Longest throw push; a longer pull is cut to it.
 constexpr float s_MaxThrowPush = 0.007f;
 
-/// The scene camera's projection for a window of the given aspect (width / height):
-/// right-handed, 60 degrees vertically, near 0.01, far 20, depth in [0, 1].
-Quarn::Math::Matrix4x4 sceneProjection(float aspect);
+/// The camera projection the aim is computed with (the same the scene is drawn with) for a window of the
+/// given aspect (width / height): right-handed, 60 degrees vertically, near 0.01, far 20, depth in [0, 1].
+Quarn::Math::Matrix4x4 aimProjection(float aspect);
 
 /// The aim for one frame. viewProj is projection * view, grip the grip point in the world,
 /// (x, y) the cursor in pixels of a width x height window. Sets gripPoint, throwLineEnd,

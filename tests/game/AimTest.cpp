@@ -17,7 +17,7 @@ Matrix4x4 startViewProj() {
     const Quaternion orientation(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
     const Vector3f eye(-0.0316178f, -5.22923f, 4.04332f);
     const Matrix4x4 view = Matrix4x4::rotation(orientation) * Matrix4x4::translation(-eye);
-    return sceneProjection(s_Width / s_Height) * view;
+    return aimProjection(s_Width / s_Height) * view;
 }
 
 /// The cursor pixel over a screen position in normalised device coordinates.
