@@ -1,5 +1,5 @@
-#include "System/Assert.h"
 #include "System/Fatal.h"
+#include "System/Assert.h"
 
 #include <gtest/gtest.h>
 
