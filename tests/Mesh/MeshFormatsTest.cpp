@@ -182,3 +182,88 @@ TEST(MeshFormatMeshTest, RecordsOfAnotherSizeAreNotWrittenAsAnUnreadableFile) {
         << save;
     EXPECT_EQ(std::fopen(file.c_str(), "rb"), nullptr);
 }
+
+TEST(MeshFormatOBJTest, ReadsPositionsTextureCoordinatesNormalsAndFaces) {
+    const std::string text = "# a quad and a triangle sharing corners\r\n"
+                             "mtllib box.mtl\r\n"
+                             "o quad\n"
+                             "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0 1.0\n"
+                             "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                             "vn 0 0 1\n"
+                             "g side\ns off\nusemtl crate\n"
+                             "\n"
+                             "f 1/1/1 2/2/1 3/3/1 4/4/1\n"
+                             "f -4/-4/-1 -2/-2/-1 -1/-1/-1\n"
+                             "f 1//1 2 3\n";
+    MeshFileFolder folder;
+    std::string file = folder.write("quad.obj", text);
+    std::unique_ptr<Mesh::TriangleMesh> loaded(Mesh::loadTriangleMesh(file.c_str()));
+    auto* mesh = dynamic_cast<MeshPNT*>(loaded.get());
+    ASSERT_NE(mesh, nullptr);
+    // Four textured corners, then 1//1, 2 and 3 without texture as three more.
+    ASSERT_EQ(mesh->numVertices(), 7);
+    ASSERT_EQ(mesh->numTriangles(), 4);
+    const int expected[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 3}, {4, 5, 6}};
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(mesh->triangleAt(t)[c], expected[t][c]) << t << "," << c;
+    EXPECT_APPROX(mesh->vertexAt(2), Vector3f(1, 1, 0), 0.0f);
+    EXPECT_APPROX(mesh->vertex(3).m_TexCoord, Math::Vector2f(0, 1), 0.0f);
+    EXPECT_APPROX(mesh->vertex(3).m_Normal, Vector3f(0, 0, 1), 0.0f);
+    EXPECT_APPROX(mesh->vertex(4).m_Normal, Vector3f(0, 0, 1), 0.0f);
+    EXPECT_APPROX(mesh->vertex(5).m_Normal, Vector3f(0, 0, 0), 0.0f);
+}
+
+TEST(MeshFormatOBJTest, HostileLinesBecomeErrorsNamingFileAndLine) {
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expectedStart;
+    } cases[] = {
+        {"keyword.obj", points + "bogus 1 2 3\n",
+         "[MeshFormat_OBJ::load] - cannot understand string 'bogus 1 2 3', line 5"},
+        {"shortv.obj", "v 1 2\n", "[MeshFormat_OBJ::load] - cannot understand string 'v 1 2', line 1"},
+        {"longv.obj", "v 1 2 3 4 5\n",
+         "[MeshFormat_OBJ::load] - cannot understand string 'v 1 2 3 4 5', line 1"},
+        {"word.obj", "v 1 two 3\n", "[MeshFormat_OBJ::load] - cannot understand string 'v 1 two 3', line 1"},
+        {"slashes.obj", points + "f 1/1/1/1 2 3\n", "[MeshFormat_OBJ::load] - cannot understand string"},
+        {"letters.obj", points + "f 1 2x 3\n",
+         "[MeshFormat_OBJ::load] - cannot understand string 'f 1 2x 3', line 5"},
+        {"overflow.obj", points + "f 1 2 99999999999999999999\n",
+         "[MeshFormat_OBJ::load] - cannot understand string"},
+        {"twocorners.obj", points + "f 1 2\n",
+         "[MeshFormat_OBJ::load] - a face needs three corners or more, 2 given in '"},
+        {"far.obj", points + "f 1 2 4\n",
+         "[MeshFormat_OBJ::load] - vertex index 4 out of range (3 read so far) in '"},
+        {"zero.obj", points + "f 0 1 2\n",
+         "[MeshFormat_OBJ::load] - vertex index 0 out of range (3 read so far) in '"},
+        {"back.obj", points + "f -4 1 2\n",
+         "[MeshFormat_OBJ::load] - vertex index -4 out of range (3 read so far) in '"},
+        {"ahead.obj", "f 1 2 3\n" + points,
+         "[MeshFormat_OBJ::load] - vertex index 1 out of range (0 read so far) in '"},
+        {"uv.obj", points + "f 1/2 2/1 3/1\n",
+         "[MeshFormat_OBJ::load] - texture coordinate index 2 out of range (1 read so far) in '"},
+        {"normal.obj", points + "f 1//1 2 3\n",
+         "[MeshFormat_OBJ::load] - normal index 1 out of range (0 read so far) in '"},
+        {"nan.obj", "v 0 nan 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "[MeshFormat_OBJ::load] - vertex 0 has a non-finite position in '"},
+    };
+    MeshFileFolder folder;
+    for (const Case& c : cases) {
+        std::string file = folder.write(c.name, c.text);
+        std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(file.c_str()); });
+        EXPECT_TRUE(startsWith(message, c.expectedStart)) << c.name << ": " << message;
+        EXPECT_NE(message.find(file), std::string::npos) << c.name << ": " << message;
+    }
+}
+
+TEST(MeshFormatOBJTest, MissingFilesAndSavingAreRefused) {
+    std::string load = fatalMessage([] { delete Mesh::loadTriangleMesh("/nonexistent/none.obj"); });
+    EXPECT_TRUE(startsWith(load, "[MeshFormat_OBJ::load] - file '/nonexistent/none.obj' not found\n"))
+        << load;
+    std::string save = fatalMessage([] { Mesh::saveTriangleMesh("any.obj", tetrahedron()); });
+    EXPECT_TRUE(
+        startsWith(save, "MeshFormat_OBJ::save - Sorry, cannot save in OBJ format (NYI)\n  [caller] file "))
+        << save;
+}

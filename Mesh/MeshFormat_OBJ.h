@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Mesh/TriangleMeshFormat_plugin.h"
+
+namespace Quarn {
+namespace Mesh {
+
+/// Wavefront OBJ text ("obj"): vertex ("v"), texture-coordinate ("vt"), normal ("vn") and face
+/// ("f") lines; comments and grouping, smoothing and material statements are skipped. Every
+/// distinct corner (position, texture coordinate, normal) becomes one TriangleMeshVertex and
+/// faces become triangle fans. Loading only.
+class MeshFormat_OBJ : public TriangleMeshFormat_plugin {
+public:
+    /// Always throws "MeshFormat_OBJ::save - Sorry, cannot save in OBJ format (NYI)".
+    void save(const char* fileName, const TriangleMesh& mesh) override;
+    TriangleMesh* load(const char* fileName) override;
+    const char* signature() const override { return "obj"; }
+};
+
+} // namespace Mesh
+} // namespace Quarn
