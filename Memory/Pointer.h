@@ -59,44 +59,80 @@ public:
     }
     ~Pointer() { release(); }
 
-    /// Drops this reference; the last one deletes the target.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+// When several Pointers to one target are released in a row, g++ cannot tell that only the
+// last release deletes the shared counter and warns that the earlier ones read freed memory.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+    /// Drops this reference; the last one deletes the target. This Pointer is null afterwards.
     void release() {
         T** ptr = &m_Raw;
         if (m_Counter == nullptr) {
             QUARN_ASSERT((*ptr) == NULL);
             return;
         }
+        std::int32_t* counter = m_Counter;
         // Decremented as unsigned: a count that was pushed to 2^31 comes back down defined.
-        *m_Counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(*m_Counter) - 1u);
-        if (*m_Counter == 0) {
-            delete m_Counter;
-            m_Counter = nullptr;
-            QUARN_ASSERT(ptr != NULL);
-            QUARN_ASSERT((*ptr) != NULL);
-            delete *ptr;
+        std::int32_t remaining = static_cast<std::int32_t>(static_cast<std::uint32_t>(*counter) - 1u);
+        *counter = remaining;
+        m_Counter = nullptr;
+        if (remaining != 0) {
             m_Raw = nullptr;
-        } else {
-            m_Counter = nullptr;
-            m_Raw = nullptr;
+            return;
         }
+        QUARN_ASSERT(ptr != NULL);
+        QUARN_ASSERT((*ptr) != NULL);
+        // Detached before the delete, so that the target's destructor never sees itself here.
+        T* target = m_Raw;
+        m_Raw = nullptr;
+        delete target;
+        delete counter;
+    }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
+
+    T* operator->() const {
+        return checked();
+    }
+    T& operator*() const {
+        return *checked();
+    }
+    /// The target, checked: a null Pointer throws "Invalid pointer !".
+    T* raw() const {
+        return checked();
+    }
+    /// The target without the check (may be null).
+    T* rawUnchecked() const {
+        return m_Raw;
+    }
+    std::int32_t* counter() const {
+        return m_Counter;
+    }
+    /// Current reference count (0 for a null Pointer).
+    std::int32_t useCount() const {
+        return m_Counter ? *m_Counter : 0;
     }
 
-    T* operator->() const { return checked(); }
-    T& operator*() const { return *checked(); }
-    /// The target, checked: a null Pointer throws "Invalid pointer !".
-    T* raw() const { return checked(); }
-    /// The target without the check (may be null).
-    T* rawUnchecked() const { return m_Raw; }
-    std::int32_t* counter() const { return m_Counter; }
-    /// Current reference count (0 for a null Pointer).
-    std::int32_t useCount() const { return m_Counter ? *m_Counter : 0; }
-
-    bool isNull() const { return m_Raw == nullptr; }
-    explicit operator bool() const { return m_Raw != nullptr; }
-    bool operator==(std::nullptr_t) const { return m_Raw == nullptr; }
-    bool operator!=(std::nullptr_t) const { return m_Raw != nullptr; }
-    bool operator==(const Pointer& o) const { return m_Raw == o.m_Raw; }
-    bool operator!=(const Pointer& o) const { return m_Raw != o.m_Raw; }
+    bool isNull() const {
+        return m_Raw == nullptr;
+    }
+    explicit operator bool() const {
+        return m_Raw != nullptr;
+    }
+    bool operator==(std::nullptr_t) const {
+        return m_Raw == nullptr;
+    }
+    bool operator!=(std::nullptr_t) const {
+        return m_Raw != nullptr;
+    }
+    bool operator==(const Pointer& o) const {
+        return m_Raw == o.m_Raw;
+    }
+    bool operator!=(const Pointer& o) const {
+        return m_Raw != o.m_Raw;
+    }
 
 private:
     T* checked() const {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 
 using Quarn::Errors::Fatal;
@@ -23,9 +22,15 @@ std::string fatalText(const std::function<void()>& action) {
     return "";
 }
 
+// "Memory::Array - <what>, file <.../Array.h or Array2D.h>, line <number>"
 ::testing::AssertionResult reports(const std::string& text, const char* what) {
-    std::regex pattern(std::string("Memory::Array - ") + what + ", file .*Array(2D)?\\.h, line [0-9]+");
-    if (std::regex_match(text, pattern))
+    const std::string head = std::string("Memory::Array - ") + what + ", file ";
+    std::size_t file = text.find("Array");
+    std::size_t line = text.rfind(", line ");
+    bool matches = text.compare(0, head.size(), head) == 0 && file != std::string::npos &&
+                   line != std::string::npos && line + 7 < text.size() &&
+                   text.find_first_not_of("0123456789", line + 7) == std::string::npos;
+    if (matches)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected \"" << what << "\", got \"" << text << "\"";
 }

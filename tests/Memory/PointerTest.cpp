@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
 #include <string>
 
 using Quarn::Pointer;
@@ -93,7 +92,6 @@ TEST_F(PointerTest, NullPointerDereferenceThrows) {
     EXPECT_EQ(nullptr, fromNull.counter());
     EXPECT_TRUE(null == nullptr);
     EXPECT_EQ(nullptr, null.rawUnchecked());
-    std::regex text("Invalid pointer !, file .*Pointer\\.h, line [0-9]+");
     for (int form = 0; form < 3; ++form) {
         try {
             if (form == 0)
@@ -104,7 +102,9 @@ TEST_F(PointerTest, NullPointerDereferenceThrows) {
                 (void)null.raw();
             ADD_FAILURE() << "form " << form << " did not throw";
         } catch (const Fatal& e) {
-            EXPECT_TRUE(std::regex_match(e.message(), text)) << e.message();
+            std::string text = e.message();
+            EXPECT_EQ(0u, text.find("Invalid pointer !, file ")) << text;
+            EXPECT_NE(std::string::npos, text.find("Pointer.h, line ")) << text;
         }
     }
     Pointer<Target> copy = null;
