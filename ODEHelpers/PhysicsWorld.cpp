@@ -1,5 +1,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 
+#include <exception>
+
 namespace Quarn {
 namespace ODEHelpers {
 
@@ -10,6 +12,9 @@ void ignoreContacts(dBodyID, dBodyID, dContact*, int) {}
 dWorldID s_World = nullptr;
 dSpaceID s_Space = nullptr;
 dJointGroupID s_ContactGroup = nullptr;
+// An error raised by the hook waits here until the collision pass is over: unwinding through
+// the library's collision code would leave the space locked for good.
+std::exception_ptr s_HookError;
 
 void fillSurfaces(dContact (&contacts)[s_MaxContactsPerPair]) {
     for (dContact& c : contacts) {
@@ -64,12 +69,23 @@ void nearCallback(void*, dGeomID o1, dGeomID o2) {
         dJointID j = dJointCreateContact(s_World, s_ContactGroup, &contacts[i]);
         dJointAttach(j, b1, b2);
     }
-    if (b1 || b2)
-        contactHook(b1, b2, contacts, n);
+    if ((b1 || b2) && !s_HookError) {
+        try {
+            contactHook(b1, b2, contacts, n);
+        } catch (...) {
+            s_HookError = std::current_exception();
+        }
+    }
 }
 
 void physicsStep(float dt) {
     dSpaceCollide(s_Space, nullptr, nearCallback);
+    if (s_HookError) {
+        dJointGroupEmpty(s_ContactGroup);
+        std::exception_ptr error = s_HookError;
+        s_HookError = nullptr;
+        std::rethrow_exception(error);
+    }
     dWorldQuickStep(s_World, dt);
     dJointGroupEmpty(s_ContactGroup);
 }

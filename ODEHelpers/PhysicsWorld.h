@@ -37,6 +37,8 @@ dSpaceID physicsSpace();
 dJointGroupID physicsContactGroup();
 
 /// One simulation step of length dt: collision pass, quick-step, then the contact joints go.
+/// An exception thrown by contactHook is rethrown once the collision pass is over, with the
+/// world left as it was before the step (no contact joints, not advanced).
 void physicsStep(float dt);
 
 /// Destroys the contact group, space and world and closes the library. Every thread that

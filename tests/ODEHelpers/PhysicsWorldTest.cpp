@@ -1,5 +1,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 
+#include "System/Fatal.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,9 +120,10 @@ TEST_P(JointedPairTest, OverlappingBodiesCollideOnlyWithoutAJoint) {
     physicsStep(0.0225f);
     ASSERT_EQ(GetParam().collide ? 1u : 0u, s_Calls.size());
     // While the hook runs, a's joints are its own joint (if any) plus one per contact.
-    if (GetParam().collide)
+    if (GetParam().collide) {
         EXPECT_EQ(s_Calls[0].count + (joint ? 1 : 0),
                   s_Calls[0].body1 == a.body ? s_Calls[0].joints1 : s_Calls[0].joints2);
+    }
 }
 
 dJointID attach(dJointID j, dBodyID a, dBodyID b) {
@@ -201,6 +204,27 @@ TEST_F(PhysicsWorldTest, APairWithManyTouchingPointsMakesAtMost32Contacts) {
 
     physicsDestroy(mesh);
     dGeomTriMeshDataDestroy(data);
+}
+
+void throwingHook(dBodyID, dBodyID, dContact*, int) {
+    throw Quarn::Errors::Fatal("hook failed");
+}
+
+TEST_F(PhysicsWorldTest, AnErrorInTheHookLeavesTheWorldUsable) {
+    PhysicsObject o = box(0, 0, 0.499f);
+    contactHook = throwingHook;
+    try {
+        physicsStep(0.0225f);
+        FAIL() << "the hook's error must reach the caller";
+    } catch (const Quarn::Errors::Fatal& e) {
+        EXPECT_STREQ("hook failed", e.message());
+    }
+    EXPECT_EQ(0, dBodyGetNumJoints(o.body));
+    EXPECT_FLOAT_EQ(0.499f, static_cast<float>(dBodyGetPosition(o.body)[2])) << "the step did not go on";
+    // The space is not left locked: stepping and tearing down still work.
+    contactHook = recordingHook;
+    physicsStep(0.0225f);
+    EXPECT_EQ(1u, s_Calls.size());
 }
 
 TEST_F(PhysicsWorldTest, DestroyReleasesBodyAndGeometryAndClearsTheHandles) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Math/Vector.h"
+#include "Memory/Pointer.h"
+#include "game/Character.h"
+
+#include <ode/ode.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Process-wide game state shared by the scene, the physics thread, the figures and the
+// renderer. Everything here is guarded by worldMutex once the physics thread runs.
+
+/// Capacity of the scene-box tables.
+constexpr std::int32_t s_MaxCrates = 1024;
+
+/// Box kinds of crateKinds.
+enum CrateKind : std::int32_t { CrateSupport = 0, CrateCrate = 1, CratePillar = 2, CrateBeam = 3 };
+
+/// The scene boxes: geometry, body and kind of every box, indexed together.
+extern std::array<dGeomID, s_MaxCrates> crateGeoms;
+extern std::array<dBodyID, s_MaxCrates> crateBodies;
+extern std::array<std::int32_t, s_MaxCrates> crateKinds;
+/// Entries of the scene-box tables in use.
+extern std::int32_t crateCount;
+
+/// -1 title, 0 playing, 1 level complete.
+extern int gameState;
+/// The next layout to build; after a build, the level number shown to the player.
+extern int levelCounter;
+/// Figures thrown in the current level.
+extern int guysThrown;
+/// Hard landings counted in the current level.
+extern int boneBreakers;
+
+/// The figures, oldest first; the newest is the running one.
+extern std::vector<Quarn::Memory::Pointer<Character>> figures;
+
+/// The push of the latest throw, its point of application and its time (ms).
+extern Quarn::Math::Vector3f throwVector;
+extern Quarn::Math::Vector3f throwOrigin;
+extern std::int64_t throwTime;
+
+/// Releases every figure (each removes its own ragdoll) and empties the list.
+void releaseFigures();

@@ -1,0 +1,68 @@
+#include "game/PhysicsLoop.h"
+
+#include "game/Character.h"
+#include "game/GameState.h"
+#include "game/PhysicsThread.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// The figure thrown last (second-newest, since every throw spawns a runner) while it is a
+/// ragdoll; null otherwise.
+Character* thrownFigure() {
+    if (figures.size() < 2)
+        return nullptr;
+    Character* figure = figures[figures.size() - 2].rawUnchecked();
+    if (figure == nullptr || figure->figureState != Character::s_Ragdoll)
+        return nullptr;
+    return figure;
+}
+
+} // namespace
+
+PhysicsLoop::PhysicsLoop(std::int64_t now, StepFunction step)
+    : m_Step(step), m_LastStep(now), m_RateStart(now) {}
+
+std::int64_t PhysicsLoop::msUntilDue(std::int64_t now) const {
+    return std::max<std::int64_t>(0, s_PaceMs - (now - m_LastStep));
+}
+
+void PhysicsLoop::measureRate(std::int64_t now) {
+    if (now - m_RateStart > 1000) {
+        stepsPerSecond = static_cast<float>(m_Iterations) * 1000.0f / static_cast<float>(now - m_RateStart);
+        m_Iterations = 0;
+        m_RateStart = now;
+    }
+    ++m_Iterations;
+}
+
+void PhysicsLoop::iterate(std::int64_t now) {
+    measureRate(now);
+    float remaining = static_cast<float>(now - m_LastStep);
+    if (remaining <= 0)
+        return;
+    m_LastStep = now;
+
+    Character* thrown = thrownFigure();
+    float elapsed = 0;
+    while (remaining > 0) {
+        const float step = std::min(remaining, s_MaxSubStepMs);
+        if (thrown) {
+            elapsed += step;
+            const float strength = throwPushFactor(elapsed, now - throwTime);
+            if (strength > 0)
+                pushThrownFigure(*thrown, strength);
+        }
+        m_Step(step * s_WorldUnitsPerMs);
+        remaining -= step;
+    }
+}
+
+float throwPushFactor(float elapsedMs, std::int64_t sinceThrowMs) {
+    const float s = (elapsedMs + static_cast<float>(sinceThrowMs)) * 0.005f;
+    if (s >= 1.0f)
+        return 0.0f;
+    return std::sin(3.14159265358979f * s);
+}

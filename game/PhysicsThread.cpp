@@ -1,0 +1,87 @@
+#include "game/PhysicsThread.h"
+
+#include "ODEHelpers/PhysicsWorld.h"
+#include "System/Clock.h"
+#include "System/Fatal.h"
+#include "game/PhysicsLoop.h"
+
+#include <ode/ode.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
+
+WorldMutex worldMutex;
+std::atomic<bool> stopPhysics{false};
+float stepsPerSecond = 0;
+
+namespace {
+
+std::int64_t now() {
+    return static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
+}
+
+/// Sleeps until the loop is due. The clock counts whole milliseconds of the monotonic
+/// clock, so the sleep ends at the start of the due millisecond rather than up to one
+/// millisecond late; that keeps the rate at 500 iterations per second.
+void waitForPace(const PhysicsLoop& loop) {
+    using namespace std::chrono;
+    std::int64_t wait;
+    while ((wait = loop.msUntilDue(now())) > 0 && !stopPhysics.load()) {
+        const auto intoMillisecond = steady_clock::now().time_since_epoch() % milliseconds(1);
+        std::this_thread::sleep_for(milliseconds(wait) - intoMillisecond);
+    }
+}
+
+std::thread s_Thread;
+std::future<int> s_ThreadResult;
+
+} // namespace
+
+int physicsThreadMain(void*) {
+    try {
+        // Collision runs on this thread; harmless where the library keeps no per-thread data.
+        dAllocateODEDataForThread(dAllocateMaskAll);
+        PhysicsLoop loop(now(), &Quarn::ODEHelpers::physicsStep);
+        while (!stopPhysics.load()) {
+            waitForPace(loop);
+            std::lock_guard<WorldMutex> lock(worldMutex);
+            loop.iterate(now());
+        }
+        dCleanupODEAllDataForThread();
+        return 0;
+    } catch (const Quarn::Errors::Fatal& e) {
+        std::fprintf(stderr, "%s\n", e.message());
+        std::fflush(stderr);
+        dCleanupODEAllDataForThread();
+        return -1;
+    }
+}
+
+void startPhysicsThread() {
+    stopPhysics = false;
+    std::packaged_task<int()> task([] { return physicsThreadMain(nullptr); });
+    s_ThreadResult = task.get_future();
+    s_Thread = std::thread(std::move(task));
+}
+
+int stopPhysicsThread(std::int64_t timeoutMs) {
+    stopPhysics = true;
+    if (!s_Thread.joinable())
+        return 0;
+    if (s_ThreadResult.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        // Tearing the world down under a running step would crash; wait for the thread.
+        std::fprintf(stderr, "Physics thread still running after %lld ms, waiting for it\n",
+                     static_cast<long long>(timeoutMs));
+        std::fflush(stderr);
+    }
+    s_Thread.join();
+    return s_ThreadResult.get();
+}
+
+void pushThrownFigure(Character& figure, float strength) {
+    (void)figure;
+    (void)strength;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Math/Vector.h"
+
+// The crate scene: builders that put boxes into the physics world and record them in the
+// scene-box tables, and the eleven level layouts made from them. Called with worldMutex held
+// (or before the physics thread exists).
+
+/// A post of height h at `at` with n crates stacked above it, each turned at random about +Z.
+/// Throws Fatal "Too many boxes in scene" before a box that would not fit in the tables.
+void addTower(int n, const Quarn::Math::Vector2f& at, float h);
+
+/// Two legs of height h, w apart along X from `at`, with a beam across their tops.
+/// Throws Fatal "Too many boxes in scene", adding nothing, when the three boxes do not fit.
+void addGate(const Quarn::Math::Vector2f& at, float w, float h);
+
+/// One pillar of height h at `at`, turned at random about +Z; silently skipped when the
+/// tables are full.
+void addPillar(const Quarn::Math::Vector2f& at, float h);
+
+/// Builds the layout selected by levelCounter, advances levelCounter (it then names the level
+/// shown to the player, 1..10 then 0) and starts the level's counters afresh.
+void buildLevel();
+
+/// Destroys every scene box and releases every figure.
+void clearScene();
