@@ -1,4 +1,6 @@
+#include "tools/bake/FontPictures.h"
 #include "tools/bake/JpegWriter.h"
+#include "tools/bake/Logo.h"
 #include "tools/bake/SurfaceTextures.h"
 
 #include "System/Fatal.h"
@@ -17,6 +19,16 @@ int main(int argc, char** argv) {
         writeJpeg(dir + "/concrete.jpg", SurfaceTextures::concrete(512), 92);
         writeJpeg(dir + "/ground.jpg", SurfaceTextures::ground(512), 92);
         writeJpeg(dir + "/arrow.jpg", SurfaceTextures::arrow(128, 64), 92);
+        writeJpeg(dir + "/basefont.jpg", FontPictures::baseFont(), 95);
+        writeJpeg(dir + "/gamefont.jpg", FontPictures::gameFont(), 95);
+        Picture logo = Logo::render(1024, 256);
+        Picture flat(logo.width(), logo.height(), 3);
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x) {
+                float a = logo.at(x, y)[3] > 16 ? 1.0f : 0.0f;
+                flat.set(x, y, mix(Colour(0.2f, 0.2f, 1.0f), logo.get(x, y), a));
+            }
+        writeJpeg(dir + "/logo.jpg", flat, 95);
     } catch (const Quarn::Errors::Fatal& e) {
         std::fprintf(stderr, "%s\n", e.message());
         return 1;
