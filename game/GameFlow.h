@@ -1,0 +1,45 @@
+#pragma once
+
+#include "game/BestScores.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The game's flow: title (-1), playing (0) and level complete (1), the test that ends a
+// level with its scoring, and the frame rate shown while playing. The counters here are
+// guarded by worldMutex like those of the game state.
+
+/// Fewest figures ever needed per level number; s_NoBestScore where none yet.
+extern std::int32_t bestScores[s_BestScoreCount];
+/// Set when the level just completed improved its best score.
+extern bool newBestScore;
+/// Whether the renderer draws the physics boxes of the figures (key b).
+extern bool showRagdollBoxes;
+/// The walk mode the next press of e gives the camera.
+extern bool cameraModeToggle;
+/// Frames per second, measured over windows of about one second.
+extern float framesPerSecond;
+/// When the title screen began (ms); its texts wait 3 s after it.
+extern std::int64_t startTime;
+
+/// Centre height at or below which a crate, pillar or beam counts as knocked down.
+constexpr float s_DownHeight = 1.25f;
+
+/// Sets every best score to s_NoBestScore.
+void clearBestScores();
+
+/// Whether a scene box of the given kind with its centre at height z keeps the level going:
+/// supports never do, other boxes until they lie low.
+bool boxStillStanding(std::int32_t kind, float z);
+
+/// Whether every target box of the scene lies low (reads the scene-box tables).
+bool levelIsDown();
+
+/// The level-complete test, every frame after the boxes are drawn: when the level is down
+/// while playing, the level is complete: plays win, records a better score (fewer figures,
+/// compared unsigned so a stored value never wins by being negative) and writes the result
+/// lines on log.
+void levelCompleteTest(bool down, std::FILE* log);
+
+/// Frame-rate bookkeeping at the start of every frame (now read before taking the lock).
+void countFrame(std::int64_t now);

@@ -1,0 +1,3 @@
+#include "game/ShellServices.h"
+
+ShellServices shellServices;
