@@ -1,6 +1,9 @@
 #include "Mesh/MeshFormatChecks.h"
 
+#include "Mesh/TriangleMesh_generic.h"
+
 #include <cmath>
+#include <memory>
 
 namespace Quarn {
 namespace Mesh {
@@ -29,6 +32,21 @@ void checkCountFits(std::int64_t count, std::uint64_t minimumBytesEach, std::uin
     if (!fits)
         throw Errors::Fatal("%s - %s count %lld in '%s' does not fit the file", reader, what,
                             static_cast<long long>(count), fileName);
+}
+
+TriangleMesh* makeCheckedMesh(const std::vector<TriangleMeshVertex>& vertices,
+                              const std::vector<Math::Tuple3i>& triangles, const char* reader,
+                              const char* fileName) {
+    checkCountFits(static_cast<std::int64_t>(vertices.size()), 1, INT32_MAX, "vertex", reader, fileName);
+    checkCountFits(static_cast<std::int64_t>(triangles.size()), 1, INT32_MAX, "triangle", reader, fileName);
+    auto mesh = std::make_unique<TriangleMesh_generic<TriangleMeshVertex>>(
+        static_cast<std::int32_t>(vertices.size()), static_cast<std::int32_t>(triangles.size()));
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        mesh->vertex(static_cast<std::int32_t>(i)) = vertices[i];
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        mesh->triangleAt(static_cast<std::int32_t>(t)) = triangles[t];
+    checkLoadedMesh(*mesh, reader, fileName);
+    return mesh.release();
 }
 
 } // namespace Mesh

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Mesh/TriangleMesh.h"
+#include "Mesh/TriangleMeshVertex.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarn {
 namespace Mesh {
@@ -18,6 +20,12 @@ void checkLoadedMesh(const TriangleMesh& mesh, const char* reader, const char* f
 /// bounded by what the file can hold before it sizes an allocation.
 void checkCountFits(std::int64_t count, std::uint64_t minimumBytesEach, std::uint64_t bytesLeft,
                     const char* what, const char* reader, const char* fileName);
+
+/// A TriangleMesh_generic of TriangleMeshVertex made from what a reader gathered, checked
+/// with checkLoadedMesh; owned by the caller.
+TriangleMesh* makeCheckedMesh(const std::vector<TriangleMeshVertex>& vertices,
+                              const std::vector<Math::Tuple3i>& triangles, const char* reader,
+                              const char* fileName);
 
 } // namespace Mesh
 } // namespace Quarn
