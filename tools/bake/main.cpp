@@ -1,7 +1,9 @@
 #include "tools/bake/FontPictures.h"
 #include "tools/bake/JpegWriter.h"
 #include "tools/bake/Logo.h"
+#include "tools/bake/Sounds.h"
 #include "tools/bake/SurfaceTextures.h"
+#include <fstream>
 
 #include "System/Fatal.h"
 
@@ -29,6 +31,18 @@ int main(int argc, char** argv) {
                 flat.set(x, y, mix(Colour(0.2f, 0.2f, 1.0f), logo.get(x, y), a));
             }
         writeJpeg(dir + "/logo.jpg", flat, 95);
+        auto wav = [&](const char* name, const Wave& w) {
+            std::vector<std::uint8_t> b = encodeWav(w);
+            std::ofstream(dir + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), b.size());
+        };
+        wav("throw.wav", Sounds::throwWhoosh());
+        wav("collide.wav", Sounds::collideThud());
+        wav("win.wav", Sounds::winFanfare());
+        wav("argh.wav", Sounds::arghScream());
+        wav("crack.wav", Sounds::crackBone());
+        wav("ouch.wav", Sounds::ouchVoice());
+        wav("silence.wav", Sounds::silence());
     } catch (const Quarn::Errors::Fatal& e) {
         std::fprintf(stderr, "%s\n", e.message());
         return 1;
