@@ -1,0 +1,33 @@
+#include "Image/Image.h"
+
+#include "Image/ImageFormatManager.h"
+#include "System/Fatal.h"
+
+namespace Quarn {
+namespace Image {
+
+namespace {
+
+// The text after the last '.' of the file's own name; a dot in a folder name does not count.
+ImageFormat_plugin* pluginFor(const std::string& fileName) {
+    std::size_t nameStart = fileName.find_last_of('/');
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        throw Errors::Fatal("Image - Cannot determine file type ('%s'), file %s, line %d", fileName.c_str(),
+                            __FILE__, __LINE__);
+    return ImageFormatManager::instance().getPlugin(fileName.substr(dot + 1));
+}
+
+} // namespace
+
+Image* loadImage(const std::string& fileName) {
+    return pluginFor(fileName)->load(fileName);
+}
+
+void saveImage(const std::string& fileName, const Image& image) {
+    pluginFor(fileName)->save(fileName, image);
+}
+
+} // namespace Image
+} // namespace Quarn
