@@ -6,6 +6,9 @@
 #include "game/PhysicsLoop.h"
 
 #include <ode/ode.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +38,15 @@ void waitForPace(const PhysicsLoop& loop) {
     }
 }
 
+/// Asks for a low real-time priority for the calling thread, where the system grants it: on
+/// a busy machine an ordinary thread is now and then woken a few milliseconds late, and
+/// every late wake-up costs an iteration. Without the permission the thread runs as it is.
+void raisePriority() {
+    sched_param param{};
+    param.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 std::thread s_Thread;
 std::future<int> s_ThreadResult;
 
@@ -44,6 +56,9 @@ int physicsThreadMain(void*) {
     try {
         // Collision runs on this thread; harmless where the library keeps no per-thread data.
         dAllocateODEDataForThread(dAllocateMaskAll);
+        // Wake-ups that come late by a millisecond cost an iteration; the default timer slack
+        // of 50 us only adds to that.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         PhysicsLoop loop(now(), &Quarn::ODEHelpers::physicsStep);
         while (!stopPhysics.load()) {
             waitForPace(loop);
@@ -62,7 +77,10 @@ int physicsThreadMain(void*) {
 
 void startPhysicsThread() {
     stopPhysics = false;
-    std::packaged_task<int()> task([] { return physicsThreadMain(nullptr); });
+    std::packaged_task<int()> task([] {
+        raisePriority();
+        return physicsThreadMain(nullptr);
+    });
     s_ThreadResult = task.get_future();
     s_Thread = std::thread(std::move(task));
 }

@@ -1,0 +1,131 @@
+// Physics figures for the heaviest scene: the cost of one world step while the crates fall
+// and once they rest, and the physics thread's rate and CPU use over ten seconds of real time.
+
+#include "ODEHelpers/PhysicsWorld.h"
+#include "game/GameState.h"
+#include "game/PhysicsThread.h"
+#include "game/Scene.h"
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+using namespace Quarn::ODEHelpers;
+
+namespace {
+
+constexpr int s_LargestLayout = 7;
+constexpr float s_LongestStep = 0.0225f;
+
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Figures {
+    double mean;
+    double median;
+    double worst;
+};
+
+Figures stepTimes(int steps) {
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        const double start = seconds(CLOCK_MONOTONIC);
+        physicsStep(s_LongestStep);
+        times.push_back(1e3 * (seconds(CLOCK_MONOTONIC) - start));
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    return {sum / steps, sorted[sorted.size() / 2], sorted.back()};
+}
+
+int enabledBodies() {
+    int n = 0;
+    for (int i = 0; i < crateCount; ++i)
+        n += dBodyIsEnabled(crateBodies[i]) ? 1 : 0;
+    return n;
+}
+
+void startScene() {
+    physicsInit(Quarn::Math::Vector3f(0, 0, -0.5f));
+    dCreatePlane(physicsSpace(), 0, 0, 1, 0);
+    dRandSetSeed(1);
+    levelCounter = s_LargestLayout;
+    buildLevel();
+}
+
+void endScene() {
+    clearScene();
+    physicsTerminate();
+}
+
+void printStep(const char* what, const Figures& f, int steps) {
+    std::printf("| %-44s | %8.4f | %8.4f | %8.4f | %6d |\n", what, f.mean, f.median, f.worst, steps);
+}
+
+void benchSteps() {
+    startScene();
+    std::printf("Layout shown as level %d: %d boxes\n\n", levelCounter, crateCount);
+    std::printf("| %-44s | %8s | %8s | %8s | %6s |\n", "physicsStep(0.0225)", "mean ms", "median", "worst",
+                "steps");
+    std::printf(
+        "|----------------------------------------------|----------|----------|----------|--------|\n");
+    printStep("crates falling (first 150 steps)", stepTimes(150), 150);
+    int settling = 0;
+    while (enabledBodies() > 0 && settling < 20000) {
+        physicsStep(s_LongestStep);
+        ++settling;
+    }
+    std::printf("(all boxes at rest after %d further steps; %d still enabled)\n", settling, enabledBodies());
+    printStep("boxes at rest", stepTimes(2000), 2000);
+    endScene();
+}
+
+void benchThread(double runSeconds) {
+    startScene();
+    const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallStart = seconds(CLOCK_MONOTONIC);
+    startPhysicsThread();
+    std::vector<float> rates;
+    for (int s = 0; s < static_cast<int>(runSeconds); ++s) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::lock_guard<WorldMutex> lock(worldMutex);
+        rates.push_back(stepsPerSecond);
+    }
+    stopPhysicsThread();
+    const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
+    const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    // The first sample may predate the first closed measuring window.
+    std::vector<float> measured(rates.begin() + 1, rates.end());
+    float lowest = *std::min_element(measured.begin(), measured.end());
+    float sum = 0;
+    for (float r : measured)
+        sum += r;
+    std::printf("\n| %-44s | %10s |\n", "physics thread, largest layout", "figure");
+    std::printf("|----------------------------------------------|------------|\n");
+    std::printf("| %-44s | %10.1f |\n", "real time (s)", wall);
+    std::printf("| %-44s | %10.1f |\n", "iterations per second, mean (target >= 499)", sum / measured.size());
+    std::printf("| %-44s | %10.1f |\n", "iterations per second, lowest 1 s window", lowest);
+    std::printf("| %-44s | %9.2f%% |\n", "CPU use of one core (target <= 10 %)", 100.0 * cpu / wall);
+    endScene();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double runSeconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
+    benchSteps();
+    benchThread(runSeconds);
+    return 0;
+}
