@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ImageTestSupport.h"
 
 #include "Image/Image.h"
 #include "Image/ImageFormat_PNG.h"
@@ -9,23 +10,14 @@
 #include <png.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 using namespace Quarn::Image;
+using ImageFixtures::fatalText;
 using ImageFixtures::TempFile;
 using Quarn::Errors::Fatal;
 
 namespace {
-
-std::string fatalText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Fatal& e) {
-        return e.message();
-    }
-    return "<no Fatal>";
-}
 
 // A picture whose every component differs from its neighbours, so that swapped channels,
 // rows or columns show.
