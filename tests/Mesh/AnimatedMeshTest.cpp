@@ -201,14 +201,17 @@ TEST_F(AnimatedMeshFile, SingleRootWithNoChildrenRoundTrips) {
 }
 
 TEST_F(AnimatedMeshFile, EveryTruncationIsReportedAndLeavesTheMeshAsItWas) {
-    std::string good = path("good.animesh"), cut = path("cut.animesh");
+    std::string other = path("other.animesh"), cut = path("cut.animesh");
+    AnimeshBytes previous;
+    previous.i32(1).str("Other").u8(0).identityMatrix().i32(0).identityMatrix().i32(0);
+    previous.i32(0).i32(0).i32(0).i32(0).i32(0).i32(1).floats({0, 0, 0}).f32(7);
+    previous.writeTo(other);
     AnimeshBytes b = characterFile();
-    b.writeTo(good);
     for (std::size_t length = 0; length < b.bytes().size(); ++length) {
         SCOPED_TRACE(length);
         b.writeTo(cut, length);
         AnimatedMesh mesh;
-        mesh.load(good);
+        mesh.load(other);
         try {
             mesh.load(cut);
             ADD_FAILURE() << "a file cut at " << length << " loaded";
@@ -219,9 +222,11 @@ TEST_F(AnimatedMeshFile, EveryTruncationIsReportedAndLeavesTheMeshAsItWas) {
             bool corrupt = text.find("is corrupt") != std::string::npos; // a count that no longer fits
             EXPECT_TRUE(early || corrupt) << text;
         }
-        EXPECT_EQ(3, mesh.boneCount);
-        EXPECT_EQ(2, mesh.vertices.size());
-        EXPECT_EQ("Root", mesh.skeleton->data().name);
+        EXPECT_EQ(1, mesh.boneCount);
+        EXPECT_EQ("Other", mesh.skeleton->data().name);
+        EXPECT_EQ(0, mesh.keyframes().bonekeys.size());
+        EXPECT_EQ(0, mesh.vertices.size());
+        EXPECT_EQ(7.0f, mesh.auxValue);
     }
 }
 

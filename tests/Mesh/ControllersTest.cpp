@@ -338,7 +338,15 @@ TEST_F(Transition, BlendsFromSourceToTargetOverItsDuration) {
 TEST_F(Transition, SettlesOnTheTargetAndLetsTheSourceGoOneUpdateLater) {
     TransitionController t(m_Mesh, fromPointer, toPointer, 100.0f);
     t.transform() = Matrix4x4::translation(Vector3f(0, 0, 7));
-    m_Clock.advance(101);
+    // Progress exactly 1 is still blending: the source stays and keeps being updated.
+    m_Clock.advance(100);
+    t.update(0, true);
+    t.update(0, true);
+    EXPECT_EQ(1.0f, t.progress());
+    EXPECT_FALSE(t.from().isNull());
+    EXPECT_EQ(4u, log.size());
+
+    m_Clock.advance(1);
     t.update(0, true);
     EXPECT_GT(t.progress(), 1.0f); // not clamped
     EXPECT_FALSE(t.from().isNull());
