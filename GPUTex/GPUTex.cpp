@@ -1,0 +1,64 @@
+#include "GPUTex/GPUTex.h"
+
+#include "D3DHelpers/D3DException.h"
+#include "Platform/Device.h"
+#include "System/Assert.h"
+
+namespace Quarn {
+
+using namespace Platform;
+
+GPUTex::GPUTex(const Pixels& pixels, unsigned flags)
+    : m_Width(pixels.xsize()), m_Height(pixels.ysize()), m_Flags(flags) {
+    try {
+        create();
+        upload(pixels);
+    } catch (const Errors::Fatal& e) {
+        if (m_Texture != nullptr)
+            m_Texture->Release();
+        m_Texture = nullptr;
+        QUARN_RETHROW_AS_CALLER(e);
+    }
+}
+
+GPUTex::~GPUTex() {
+    if (m_Texture != nullptr)
+        m_Texture->Release();
+}
+
+void GPUTex::create() {
+    Device* d3d = QUARN_DIRECT3D_DEVICE;
+    QUARN_ASSERT(d3d != NULL);
+    DWORD usage = (m_Flags & GPUTEX_AUTOGEN_MIPMAP) ? D3DUSAGE_AUTOGENMIPMAP : 0;
+    Texture* tex = nullptr;
+    QUARN_D3D_CHECK_AS(d3d->CreateTexture(static_cast<UINT>(m_Width), static_cast<UINT>(m_Height), 0, usage,
+                                          D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, NULL),
+                       "d3d->CreateTexture(w,h,0,usage,D3DFMT_A8R8G8B8,D3DPOOL_MANAGED,&tex,NULL)");
+    m_Texture = tex;
+}
+
+void GPUTex::upload(const Pixels& pixels) {
+    Texture* tex = m_Texture;
+    QUARN_ASSERT(tex != NULL);
+    D3DLOCKED_RECT rect;
+    QUARN_D3D_CHECK_AS(tex->LockRect(0, &rect, NULL, D3DLOCK_DISCARD),
+                       "tex->LockRect(0,&rect,NULL,D3DLOCK_DISCARD)");
+    auto* bytes = static_cast<std::uint8_t*>(rect.pBits);
+    try {
+        for (std::int32_t y = 0; y < m_Height; ++y)
+            for (std::int32_t x = 0; x < m_Width; ++x) {
+                const Math::Tuple4ub& p = pixels.at(x, y);
+                std::uint8_t* dst = bytes + y * rect.Pitch + 4 * x;
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+                dst[3] = p[3];
+            }
+    } catch (...) {
+        tex->UnlockRect(0);
+        throw;
+    }
+    QUARN_D3D_CHECK_AS(tex->UnlockRect(0), "tex->UnlockRect(0)");
+}
+
+} // namespace Quarn
