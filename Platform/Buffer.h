@@ -21,6 +21,8 @@ public:
     UINT length() const { return static_cast<UINT>(m_Shadow.size()); }
     /// Internal: GL buffer name.
     unsigned glBuffer() const { return m_GlBuffer; }
+    /// Internal: the bytes as last unlocked (the device checks indices against them).
+    const unsigned char* shadow() const { return m_Shadow.data(); }
 
 protected:
     Buffer(unsigned glBuffer, UINT length);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace Quarn {
+namespace Platform {
+
+/// A linked GL program as the device uses it: the program name and the locations of the
+/// alpha-test uniforms every program of this layer carries (see EffectSource::pixelStage).
+struct ShaderProgram {
+    unsigned program = 0;
+    int alphaFunc = -1;
+    int alphaRef = -1;
+
+    /// Compiles and links a program from the two stage texts. On failure returns false with
+    /// the GL compiler's or linker's log in `log` (prefixed with the stage) and leaves
+    /// nothing allocated. Needs a current GL context.
+    bool build(const std::string& vertexText, const std::string& pixelText, std::string& log);
+    /// Deletes the program.
+    void destroy();
+};
+
+} // namespace Platform
+} // namespace Quarn
