@@ -197,3 +197,13 @@ TEST_F(TriangleMeshODEWrapperTest, DroppedCopyComesToRestOnTheGround) {
     EXPECT_NEAR(p[2], 1.0, 0.1);
     dGeomDestroy(ground);
 }
+
+TEST_F(TriangleMeshODEWrapperTest, NullMeshIsTheInvalidPointerError) {
+    std::string message;
+    try {
+        TriangleMeshODEWrapper wrapper{Pointer<Mesh::TriangleMesh>()};
+    } catch (const Errors::Fatal& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message.rfind("Invalid pointer !, file ", 0), 0u) << message;
+}
