@@ -417,8 +417,11 @@ HRESULT D3DXCreateEffect(Device* device, const void* source, UINT length, const 
     if (effect == nullptr)
         return D3DERR_INVALIDCALL;
     *effect = nullptr;
-    if (device == nullptr || source == nullptr || defines != nullptr || pool != nullptr)
+    if (device == nullptr || source == nullptr || defines != nullptr || pool != nullptr) {
+        if (errors != nullptr)
+            *errors = new TextBuffer(device == nullptr ? "no graphics device" : "unsupported arguments");
         return D3DERR_INVALIDCALL;
+    }
     std::string text(static_cast<const char*>(source), length);
     EffectSource::IncludeFunction includeFunction;
     if (include != nullptr)

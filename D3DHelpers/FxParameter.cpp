@@ -1,0 +1,139 @@
+#include "D3DHelpers/FxParameter.h"
+
+#include "D3DHelpers/D3DException.h"
+#include "D3DHelpers/FxException.h"
+#include "Platform/Device.h"
+#include "Platform/MatrixHelpers.h"
+#include "System/Assert.h"
+
+#include <cstring>
+
+namespace Quarn {
+namespace D3DHelpers {
+
+using namespace Platform;
+
+void FxParameter::init(const FxShader& shader, const char* name) {
+    m_Effect = shader.effect();
+    if (m_Effect == nullptr)
+        throw FxException("FxShader - shader used before initialization!");
+    m_Name = name;
+    m_Handle = m_Effect->GetParameterByName(NULL, name);
+    if (m_Handle == nullptr)
+        throw FxException("FxParameter::init - parameter '%s' does not exist !", name);
+}
+
+void FxParameter::init(const FxShader& shader, const char* name, unsigned index) {
+    m_Effect = shader.effect();
+    if (m_Effect == nullptr)
+        throw FxException("FxShader - shader used before initialization!");
+    m_Name = name;
+    D3DXHANDLE array = m_Effect->GetParameterByName(NULL, name);
+    if (array == nullptr)
+        throw FxException("FxParameter::init - array parameter '%s' does not exist !", name);
+    m_Handle = m_Effect->GetParameterElement(array, index);
+    if (m_Handle == nullptr)
+        throw FxException("FxParameter::init - parameter '%s' does not exist !", name);
+}
+
+void FxParameter::checkHandle() const {
+    if (m_Handle == nullptr)
+        throw FxException("FxParameter - parameter used before initialization!");
+}
+
+void FxParameter::set(float f) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    QUARN_D3D_CHECK(e->SetFloat(p, f));
+}
+
+void FxParameter::set(float x, float y, float z, float w) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    D3DXVECTOR4 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.w = w;
+    QUARN_D3D_CHECK(e->SetVector(p, &v));
+}
+
+void FxParameter::set(float x, float y, float z) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    D3DXVECTOR4 v4;
+    v4.x = x;
+    v4.y = y;
+    v4.z = z;
+    QUARN_D3D_CHECK(e->SetVector(p, &v4));
+}
+
+void FxParameter::set(float x, float y) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    D3DXVECTOR4 v4;
+    v4.x = x;
+    v4.y = y;
+    QUARN_D3D_CHECK(e->SetVector(p, &v4));
+}
+
+void FxParameter::set(Texture* tex) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    QUARN_D3D_CHECK(e->SetTexture(p, tex));
+}
+
+void FxParameter::set(const D3DXMATRIX& matr) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    QUARN_D3D_CHECK(e->SetMatrix(p, &matr));
+}
+
+void FxParameter::set(const Math::Matrix4x4& matr) {
+    checkHandle();
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    // The 16 floats in memory order, row by row.
+    D3DXMATRIX m;
+    std::memcpy(&m.m[0][0], matr.data(), sizeof m.m);
+    QUARN_D3D_CHECK_AS(e->SetMatrix(p, &m), "e->SetMatrix(p,(D3DXMATRIX *)&(matr.at(0,0)))");
+}
+
+void FxParameter::set(TransformKind kind) {
+    if (m_Effect == nullptr)
+        throw FxException("FxShader - shader used before initialization!");
+    checkHandle();
+    Device* device = QUARN_DIRECT3D_DEVICE;
+    if (device == nullptr)
+        throw D3DException("Error %s (line %d, file %s)", "QUARN_DIRECT3D_DEVICE", __LINE__, __FILE__);
+    D3DXMATRIX matr, world;
+    switch (kind) {
+    case PROJECTION:
+        QUARN_D3D_CHECK(device->GetTransform(D3DTS_PROJECTION, &matr));
+        break;
+    case MODELVIEW:
+        QUARN_D3D_CHECK(device->GetTransform(D3DTS_WORLD, &matr));
+        break;
+    case MODELVIEW_PROJECTION:
+        QUARN_D3D_CHECK(device->GetTransform(D3DTS_WORLD, &world));
+        QUARN_D3D_CHECK(device->GetTransform(D3DTS_PROJECTION, &matr));
+        D3DXMatrixMultiply(&matr, &world, &matr);
+        break;
+    default:
+        QUARN_ASSERT(false);
+    }
+    // The slots hold row-vector matrices; the shader multiplies with the matrix on the left.
+    D3DXMatrixTranspose(&matr, &matr);
+    Effect* e = m_Effect;
+    D3DXHANDLE p = m_Handle;
+    QUARN_D3D_CHECK(e->SetMatrix(p, &matr));
+}
+
+} // namespace D3DHelpers
+} // namespace Quarn

@@ -1,0 +1,63 @@
+#include "D3DHelpers/FxShader.h"
+
+#include "D3DHelpers/D3DException.h"
+#include "D3DHelpers/FxException.h"
+#include "D3DHelpers/FxIncludeManager.h"
+#include "Platform/Device.h"
+
+#include <cstring>
+#include <string>
+
+namespace Quarn {
+namespace D3DHelpers {
+
+using namespace Platform;
+
+void FxShader::init(const char* code) {
+    terminate();
+    FxIncludeManager includes;
+    TextBuffer* errors = nullptr;
+    Effect* effect = nullptr;
+    if (FAILED(D3DXCreateEffect(QUARN_DIRECT3D_DEVICE, code, static_cast<UINT>(std::strlen(code)), NULL,
+                                &includes, 0, NULL, &effect, &errors))) {
+        std::string text = errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+        if (errors != nullptr)
+            errors->Release();
+        throw D3DException(
+            "Error %s '%s' (line %d, file %s)",
+            "D3DXCreateEffect(QUARN_DIRECT3D_DEVICE, code, (UINT)strlen(code), NULL, &includes, 0, "
+            "NULL, &m_Effect, &errors)",
+            text.c_str(), __LINE__, __FILE__);
+    }
+    m_Effect = effect;
+    m_Owner = true;
+}
+
+unsigned FxShader::begin() {
+    if (m_Effect == nullptr)
+        throw FxException("FxShader - shader used before initialization!");
+    UINT passes = 0;
+    Effect* e = m_Effect;
+    QUARN_D3D_CHECK(e->Begin(&passes, 0));
+    // Only the first pass of any technique is drawn.
+    QUARN_D3D_CHECK(e->BeginPass(0));
+    return passes;
+}
+
+void FxShader::end() {
+    if (m_Effect == nullptr)
+        throw FxException("FxShader - shader used before initialization!");
+    Effect* e = m_Effect;
+    QUARN_D3D_CHECK(e->EndPass());
+    QUARN_D3D_CHECK(e->End());
+}
+
+void FxShader::terminate() {
+    if (m_Owner && m_Effect != nullptr)
+        m_Effect->Release();
+    m_Effect = nullptr;
+    m_Owner = false;
+}
+
+} // namespace D3DHelpers
+} // namespace Quarn
