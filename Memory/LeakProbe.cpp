@@ -8,7 +8,10 @@ namespace Quarn {
 namespace Memory {
 
 namespace {
-using LeakTableHolder = Loki::SingletonHolder<LeakTable, Loki::CreateUsingNew, Loki::DefaultLifetime>;
+// A traced object destroyed after the table (one kept in static storage) quietly re-creates
+// it rather than ending the program inside a destructor; the late table is left to the
+// system at exit.
+using LeakTableHolder = Loki::SingletonHolder<LeakTable, Loki::CreateUsingNew, Loki::PhoenixSingleton>;
 
 void writeLines(const std::map<std::string, int>& counts) {
     for (const auto& entry : counts)
@@ -24,7 +27,9 @@ bool anyLive(const std::map<std::string, int>& counts) {
 }
 } // namespace
 
-LeakTable& LeakTable::instance() { return LeakTableHolder::Instance(); }
+LeakTable& LeakTable::instance() {
+    return LeakTableHolder::Instance();
+}
 
 LeakTable::~LeakTable() {
     exitReport();

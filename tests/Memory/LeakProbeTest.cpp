@@ -76,6 +76,12 @@ TEST(LeakProbe, ExitReportListsLiveClassesInNameOrder) {
     EXPECT_EQ(warningBlock(ordered), exitReportOf("mixed"));
 }
 
+TEST(LeakProbe, TracedObjectOutlivingTheTableDoesNotCrashTheExit) {
+    // The Box is still alive at the report; its destruction afterwards must neither crash nor
+    // print a second report.
+    EXPECT_EQ(warningBlock(line(typeid(Box).name(), 1)), exitReportOf("late"));
+}
+
 TEST(LeakProbe, StatusReportListsNonZeroCounts) {
     Traced alive;
     ::testing::internal::CaptureStderr();
