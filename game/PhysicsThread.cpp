@@ -1,8 +1,11 @@
 #include "game/PhysicsThread.h"
 
+#include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
+#include "game/Character.h"
+#include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 
 #include <ode/ode.h>
@@ -100,6 +103,15 @@ int stopPhysicsThread(std::int64_t timeoutMs) {
 }
 
 void pushThrownFigure(Character& figure, float strength) {
-    (void)figure;
-    (void)strength;
+    auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure.controller.rawUnchecked());
+    if (ragdoll == nullptr)
+        return;
+    // The push is given in the figure's frame; a ragdoll's frame is the world's.
+    const Quarn::Math::Vector3f force =
+        figure.worldMatrix().inverse().transformVector(throwVector) * strength;
+    const std::vector<dBodyID>& bodies = ragdoll->bodies();
+    // The first body, the small box at the root joint, is left out.
+    for (std::size_t i = 1; i < bodies.size(); ++i)
+        dBodyAddForceAtPos(bodies[i], force.x(), force.y(), force.z(), throwOrigin.x(), throwOrigin.y(),
+                           throwOrigin.z());
 }

@@ -1,6 +1,8 @@
 #include "game/Scene.h"
 
+#include "BipedFixture.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "ScratchDir.h"
 #include "System/Fatal.h"
 #include "game/Character.h"
 #include "game/GameState.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -243,14 +246,20 @@ TEST_F(SceneTest, FullTablesStopBuildersWithoutOverrunningThem) {
 TEST_F(SceneTest, ClearSceneRemovesEveryBoxAndFigure) {
     const int before = dSpaceGetNumGeoms(physicsSpace());
     buildLevel();
-    figures.push_back(Quarn::Memory::Pointer<Character>(new Character));
+    QuarnTest::ScratchDir dir;
+    const std::string descriptions = dir.file("animations.txt");
+    std::ofstream(descriptions) << QuarnTest::bipedDescriptions();
+    for (int i = 0; i < 2; ++i)
+        figures.push_back(
+            Quarn::Memory::Pointer<Character>(new Character(descriptions.c_str(), QuarnTest::makeBiped())));
+    figures[0]->goLimp(); // a ragdoll in the world
+    ASSERT_GT(dSpaceGetNumGeoms(physicsSpace()), before + crateCount);
     Quarn::Memory::Pointer<Character> kept = figures.back();
     clearScene();
     EXPECT_EQ(0, crateCount);
-    EXPECT_EQ(before, dSpaceGetNumGeoms(physicsSpace()));
+    EXPECT_EQ(before, dSpaceGetNumGeoms(physicsSpace())) << "no box and no ragdoll left";
     EXPECT_TRUE(figures.empty());
-    EXPECT_EQ(1, kept.useCount()) << "the list let go of its figure";
-    // Nothing left to collide with but the ground.
+    EXPECT_EQ(1, kept.useCount()) << "the list let go of its figures";
     physicsStep(0.0225f);
 }
 
