@@ -1,0 +1,34 @@
+#include "render/FigureDrawing.h"
+
+#include "GPUHelpers/GPUHelpers.h"
+#include "Mesh/RagdollController.h"
+#include "game/Character.h"
+#include "game/GameState.h"
+#include "render/RendererResources.h"
+
+using namespace Quarn;
+using Quarn::Math::Matrix4x4;
+
+void drawFigures(const Matrix4x4& view) {
+    RendererResources& r = rendererResources();
+    if (r.figureRenderer.isNull())
+        return;
+    for (const Pointer<Character>& figure : figures) {
+        GPUHelpers::setTransform(view * figure->worldMatrix(), GPUHelpers::TRANSFORM_MODELVIEW);
+        r.figureRenderer->draw(*figure->controller);
+    }
+}
+
+void drawRagdollBoxes() {
+    if (figures.empty())
+        return;
+    const Character& newest = *figures.back();
+    if (newest.figureState != Character::s_Ragdoll)
+        return;
+    auto* ragdoll = dynamic_cast<const Mesh::RagdollController*>(newest.controller.rawUnchecked());
+    if (ragdoll == nullptr)
+        return;
+    for (dGeomID geom : ragdoll->geoms())
+        if (dGeomGetClass(geom) == dBoxClass)
+            drawBoxGeometry(geom);
+}

@@ -1,0 +1,337 @@
+#include "render/Renderer.h"
+
+#include "D3DHelpers/D3DException.h"
+#include "GPUHelpers/Box.h"
+#include "GPUHelpers/GPUHelpers.h"
+#include "GPUHelpers/Square.h"
+#include "GPUTex/LoadImage.h"
+#include "Platform/Device.h"
+#include "Platform/MessageBox.h"
+#include "System/Assert.h"
+#include "game/Aim.h"
+#include "game/GameFlow.h"
+#include "game/GameState.h"
+#include "game/PhysicsThread.h"
+#include "render/FigureDrawing.h"
+#include "render/RendererResources.h"
+#include "render/SceneEffect.h"
+#include "render/SceneGeometry.h"
+#include "render/SkinningEffect.h"
+
+#include <cstdio>
+#include <memory>
+
+using namespace Quarn;
+using namespace Quarn::Platform;
+using Quarn::D3DHelpers::FxParameter;
+using Quarn::GPUHelpers::TRANSFORM_MODELVIEW;
+using Quarn::GPUHelpers::TRANSFORM_PROJECTION;
+using Quarn::Math::Matrix4x4;
+using Quarn::Math::Vector3f;
+
+bool shadowsEnabled = true;
+
+namespace {
+
+std::unique_ptr<RendererResources> s_Resources;
+
+const float s_ClearRed = 0.2f, s_ClearGreen = 0.2f, s_ClearBlue = 1.0f;
+const float s_GroundHalfSize = 16.0f;
+const float s_ArrowRepeatsPerUnit = 16.0f;
+const float s_ShadowSlopeBias = 1.0f;
+
+Device* device() {
+    Device* d = QUARN_DIRECT3D_DEVICE;
+    QUARN_ASSERT(d != NULL);
+    return d;
+}
+
+void setRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    QUARN_D3D_CHECK(device()->SetRenderState(state, value));
+}
+
+Pointer<GPUTex> surfaceTexture(const char* file) {
+    Pointer<Image::ImageRGBA> rgba = loadRGBAsRGBA(file);
+    return Pointer<GPUTex>(new GPUTex(rgba->pixels(), GPUTEX_AUTOGEN_MIPMAP));
+}
+
+void setOnce(const D3DHelpers::FxShader& effect, const char* name, Texture* texture) {
+    FxParameter p;
+    p.init(effect, name);
+    p.set(texture);
+}
+
+void lookUpParameters(RendererResources& r) {
+    r.viewProj.init(r.effect, "ViewProj");
+    r.view.init(r.effect, "View");
+    r.lightViewProj.init(r.effect, "LightViewProj");
+    r.model.init(r.effect, "Model");
+    r.throwLineLength.init(r.effect, "ThrowLineLength");
+    r.color.init(r.effect, "Color");
+    r.lightPos.init(r.effect, "LightPos");
+    r.uvScale.init(r.effect, "UVScale");
+    r.uvOffset.init(r.effect, "UVOffset");
+    r.srfTex.init(r.effect, "SrfTex");
+}
+
+void createShadowMap(RendererResources& r) {
+    try {
+        r.shadowDepth = Pointer<ShadowDepthTarget>(new ShadowDepthTarget(r.width, r.height));
+        r.shadowColour = Pointer<ShadowColourTarget>(new ShadowColourTarget(r.width, r.height));
+    } catch (const Errors::Fatal& e) {
+        r.shadowDepth = Pointer<ShadowDepthTarget>();
+        r.shadowColour = Pointer<ShadowColourTarget>();
+        std::fprintf(stderr, "%s\n", e.message());
+        showMessageBox(
+            "Warning",
+            "There was an error creating the shadow map\nSwitching to compatibility mode: graphics "
+            "will look even worse.",
+            MessageBoxKind::Warning);
+        shadowsEnabled = false;
+    }
+}
+
+void lookUpTechniques(RendererResources& r) {
+    try {
+        r.throwLine.init(r.effect, "t_throw_line");
+        r.drawShadowMap.init(r.effect, "t_draw_smap");
+        r.scene.init(r.effect, shadowsEnabled ? "t_scene" : "t_scene_low");
+    } catch (const Errors::Fatal& e) {
+        throw TechniqueError(e.message());
+    }
+}
+
+} // namespace
+
+RendererResources& rendererResources() {
+    QUARN_ASSERT(s_Resources != nullptr);
+    return *s_Resources;
+}
+
+bool rendererReady() {
+    return s_Resources != nullptr;
+}
+
+void applyFixedRenderStates() {
+    setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
+    setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    setRenderState(D3DRS_ALPHAREF, 16);
+    setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    setRenderState(D3DRS_LIGHTING, 0);
+}
+
+void setupRenderer(std::int32_t width, std::int32_t height) {
+    QUARN_ASSERT(s_Resources == nullptr);
+    s_Resources.reset(new RendererResources());
+    RendererResources& r = *s_Resources;
+    r.width = width;
+    r.height = height;
+    Pointer<Image::ImageRGBA> logo = loadImage<std::uint8_t, 4>("data/textures/logo.png");
+    r.logo = Pointer<GPUTex>(new GPUTex(logo->pixels(), GPUTEX_AUTOGEN_MIPMAP));
+    r.effect.init(sceneEffectSource);
+    lookUpParameters(r);
+    if (shadowsEnabled)
+        createShadowMap(r);
+    lookUpTechniques(r);
+    r.arrow = surfaceTexture("data/textures/arrow.png");
+    setOnce(r.effect, "Tex", r.arrow->texture());
+    if (shadowsEnabled)
+        setOnce(r.effect, "Depth", r.shadowDepth->texture());
+    r.crate = surfaceTexture("data/textures/crate.png");
+    r.wood = surfaceTexture("data/textures/wood.png");
+    r.rust = surfaceTexture("data/textures/rust.png");
+    r.ground = surfaceTexture("data/textures/ground.png");
+    r.concrete = surfaceTexture("data/textures/concrete.png");
+    if (shadowsEnabled) {
+        FxParameter shadow;
+        shadow.init(r.effect, "Shadow");
+        shadow.set(shadowBias(r.shadowColour->width(), r.shadowColour->height()));
+    }
+}
+
+void setupFigureRenderer(const Pointer<Mesh::AnimatedMesh>& mesh) {
+    RendererResources& r = rendererResources();
+    r.figureTexture = surfaceTexture("data/characters/male_casual.jpg");
+    r.figureRenderer =
+        Pointer<Mesh::AnimatedMeshRenderer>(new Mesh::AnimatedMeshRenderer(mesh, figurePixelCode));
+    setOnce(r.figureRenderer->shader(), "Tex", r.figureTexture->texture());
+    r.figureTechnique.init(r.figureRenderer->shader(), "t_animatedmesh");
+    r.pickingTechnique.init(r.figureRenderer->shader(), "t_picking");
+    r.figureTechnique.activate();
+}
+
+void releaseRenderer() {
+    s_Resources.reset();
+}
+
+namespace {
+
+Vector3f boxPosition(dGeomID geom) {
+    const dReal* p = dGeomGetPosition(geom);
+    return Vector3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+}
+
+// The box geometry's pose and size as the model matrix of the unit box.
+Matrix4x4 boxModel(dGeomID geom) {
+    const dReal* rot = dGeomGetRotation(geom);
+    Matrix4x4 rotation = Matrix4x4::identity();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            rotation(row, col) = static_cast<float>(rot[4 * row + col]);
+    dVector3 lengths;
+    dGeomBoxGetLengths(geom, lengths);
+    Vector3f sides(static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
+                   static_cast<float>(lengths[2]));
+    return boxModelMatrix(boxPosition(geom), rotation, sides);
+}
+
+void drawUnitBox(RendererResources& r) {
+    r.effect.begin();
+    GPUHelpers::Box::draw();
+    r.effect.end();
+}
+
+} // namespace
+
+void drawBoxGeometry(dGeomID geom) {
+    RendererResources& r = rendererResources();
+    r.model.set(boxModel(geom));
+    drawUnitBox(r);
+}
+
+Vector3f drawBox(std::int32_t index) {
+    RendererResources& r = rendererResources();
+    dGeomID geom = crateGeoms[static_cast<size_t>(index)];
+    r.model.set(boxModel(geom));
+    dVector3 lengths;
+    dGeomBoxGetLengths(geom, lengths);
+    Vector3f sides(static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
+                   static_cast<float>(lengths[2]));
+    BoxTexturePlacement placement = boxTexturePlacement(crateKinds[static_cast<size_t>(index)], sides, index);
+    r.uvScale.set(placement.uvScale.x(), placement.uvScale.y(), placement.uvScale.z());
+    if (placement.setsOffset)
+        r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
+    drawUnitBox(r);
+    return boxPosition(geom);
+}
+
+namespace {
+
+float aspect(const RendererResources& r) {
+    return static_cast<float>(r.width) / static_cast<float>(r.height);
+}
+
+void shadowPass(RendererResources& r) {
+    r.shadowDepth->bind();
+    r.shadowColour->bind();
+    GPUHelpers::clearScreen(0.0f, 0.0f, 0.0f);
+    Matrix4x4 projection = sceneProjection(aspect(r));
+    Matrix4x4 light = lightView();
+    r.lightPos.set(lightPosition.x(), lightPosition.y(), lightPosition.z());
+    r.viewProj.set(projection * light);
+    r.lightViewProj.set(projection * light);
+    GPUHelpers::setTransform(projection, TRANSFORM_PROJECTION);
+    GPUHelpers::setTransform(light, TRANSFORM_MODELVIEW);
+    setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
+    setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(s_ShadowSlopeBias));
+    setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    drawFigures(light);
+    // Front faces of the boxes are culled, so their back faces write the shadow depth.
+    setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    r.drawShadowMap.activate();
+    for (std::int32_t i = 0; i < crateCount; ++i)
+        drawBox(i);
+    setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
+    setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(0.0f));
+    r.shadowDepth->unbind();
+    r.shadowColour->unbind();
+}
+
+void drawGround(RendererResources& r) {
+    r.model.set(Matrix4x4::scale(Vector3f(s_GroundHalfSize, s_GroundHalfSize, 1.0f)));
+    r.color.set(1.0f, 1.0f, 1.0f, 1.0f);
+    r.srfTex.set(r.ground->texture());
+    r.uvScale.set(1.0f, 1.0f, 1.0f);
+    r.uvOffset.set(0.0f, 0.0f);
+    r.effect.begin();
+    GPUHelpers::Square::draw();
+    r.effect.end();
+}
+
+bool isSupport(std::int32_t index) {
+    dBodyID body = crateBodies[static_cast<size_t>(index)];
+    return body != nullptr && dBodyGetData(body) == reinterpret_cast<void*>(1);
+}
+
+// The four sweeps over the scene boxes, one per surface picture. Returns whether every crate,
+// pillar and beam lies low.
+bool drawSceneBoxes(RendererResources& r) {
+    bool down = true;
+    r.srfTex.set(r.concrete->texture());
+    for (std::int32_t i = 0; i < crateCount; ++i)
+        if (isSupport(i))
+            drawBox(i);
+    GPUTex* pictures[3] = {r.crate.raw(), r.wood.raw(), r.rust.raw()};
+    for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind) {
+        r.srfTex.set(pictures[kind - CrateCrate]->texture());
+        for (std::int32_t i = 0; i < crateCount; ++i)
+            if (crateKinds[static_cast<size_t>(i)] == kind && drawBox(i).z() > s_DownHeight)
+                down = false;
+    }
+    return down;
+}
+
+void drawThrowLine(RendererResources& r) {
+    ThrowLine line = throwLineGeometry(gripScreenPosition, cursorScreenPosition);
+    if (!line.visible)
+        return;
+    cursorScreenPosition = line.cursor;
+    r.model.set(line.model);
+    GPUHelpers::setOrthoProjection(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+    r.viewProj.set(FxParameter::PROJECTION);
+    r.uvScale.set(1.0f, 1.0f, 1.0f);
+    r.uvOffset.set(0.0f, 0.0f);
+    r.throwLineLength.set(line.length * s_ArrowRepeatsPerUnit);
+    r.throwLine.activate();
+    setRenderState(D3DRS_ALPHATESTENABLE, 1);
+    r.effect.begin();
+    GPUHelpers::Square::draw();
+    r.effect.end();
+    setRenderState(D3DRS_ALPHATESTENABLE, 0);
+}
+
+bool drawWorld(RendererResources& r, const Matrix4x4& cameraView) {
+    if (shadowsEnabled)
+        shadowPass(r);
+    GPUHelpers::clearScreen(s_ClearRed, s_ClearGreen, s_ClearBlue);
+    Matrix4x4 projection = sceneProjection(aspect(r));
+    r.viewProj.set(projection * cameraView);
+    r.view.set(cameraView);
+    GPUHelpers::setTransform(projection, TRANSFORM_PROJECTION);
+    GPUHelpers::setTransform(cameraView, TRANSFORM_MODELVIEW);
+    setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    drawFigures(cameraView);
+    setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    r.scene.activate();
+    drawGround(r);
+    bool down = drawSceneBoxes(r);
+    if (showRagdollBoxes)
+        drawRagdollBoxes();
+    if (gameState == 0)
+        drawThrowLine(r);
+    return down;
+}
+
+} // namespace
+
+bool renderFrame(const Matrix4x4& cameraView) {
+    RendererResources& r = rendererResources();
+    worldMutex.lock();
+    try {
+        return drawWorld(r, cameraView);
+    } catch (...) {
+        worldMutex.unlock();
+        throw;
+    }
+}
