@@ -420,9 +420,7 @@ TEST_F(Controllers, BadDataAndMisuseThrowFatalInsteadOfCrashingOrSpinning) {
         {"null mesh", [] { SimpleKeyframeController c{Pointer<AnimatedMesh>()}; }, "Invalid pointer !"},
         {"null mesh under a transition",
          [&] {
-             TransitionController t(m_Mesh, keyframes(m_Mesh, 1, 0, 5, true),
-                                    keyframes(m_Mesh, 1, 0, 5, true), 1);
-             TransitionController u(Pointer<AnimatedMesh>(), keyframes(m_Mesh, 1, 0, 5, true),
+             TransitionController t(Pointer<AnimatedMesh>(), keyframes(m_Mesh, 1, 0, 5, true),
                                     keyframes(m_Mesh, 1, 0, 5, true), 1);
          },
          "Invalid pointer !"},
