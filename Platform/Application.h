@@ -32,17 +32,17 @@ public:
     /// The process-wide framework.
     static Application& instance();
 
-    /// Initialises the video system (display needed) and, separately, audio (its failure
-    /// only makes the game silent). The extra command line is accepted as the framework's
-    /// own switches; only "-forceapi:9" has a meaning (the graphics device, which is always
-    /// used); others are ignored. The process's own command line is never parsed. Throws
-    /// Fatal "Application::init - ..." when there is no display.
+    /// Initialises the video system (a display is needed; sound opens on its own, see
+    /// SoundChannel). The extra command line is accepted as the framework's own switches;
+    /// only "-forceapi:9" has a meaning (the graphics device, which is always used) and the
+    /// others are ignored. The process's own command line is never parsed. Throws Fatal
+    /// "Application::init - cannot open a display (...)" when there is none.
     void init(const char* extraCommandLine);
     /// Device event callbacks (any may be empty).
     void setDeviceCallbacks(DeviceCreatedCallback created, DeviceCallback reset, DeviceCallback lost,
                             DeviceCallback destroyed);
     void setFrameRenderCallback(FrameRenderCallback callback);
-    /// Opens the window (hidden size until createDevice). Throws Fatal on failure.
+    /// Opens the window, hidden until createDevice gives it its size. Throws Fatal on failure.
     void createWindow(const char* title);
     /// Gives the window a width x height client area with a GL context, vsync on, and a
     /// device whose back buffer has that size; calls the device-created callback and makes
