@@ -68,9 +68,11 @@ TEST_F(LevelComplete, OnlyFewerFiguresImproveTheBest) {
         EXPECT_EQ(text.find("BEST") != std::string::npos, r.better) << text;
         EXPECT_EQ(bestScores[3], r.bestAfter);
     }
-    for (int i = 0; i < s_BestScoreCount; ++i)
-        if (i != 3)
+    for (int i = 0; i < s_BestScoreCount; ++i) {
+        if (i != 3) {
             EXPECT_EQ(bestScores[i], s_NoBestScore) << i;
+        }
+    }
 }
 
 TEST_F(LevelComplete, StoredScoresCompareUnsigned) {
