@@ -2,8 +2,6 @@
 
 #include "Image/ImageFormat_plugin.h"
 
-#include <cstdio>
-#include <exception>
 #include <map>
 #include <string>
 
@@ -26,23 +24,6 @@ public:
 
 private:
     std::map<std::string, ImageFormat_plugin*> m_Plugins;
-};
-
-/// A static object of this type makes one plug-in and registers it at program start. A
-/// failure to register is written to standard error and otherwise ignored.
-template <typename T_Plugin> class ImageFormatRegistration {
-public:
-    ImageFormatRegistration() {
-        try {
-            ImageFormatManager::instance().registerPlugin(&m_Plugin);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "ImageFormatManager - cannot register the '%s' plugin: %s\n",
-                         m_Plugin.signature(), e.what());
-        }
-    }
-
-private:
-    T_Plugin m_Plugin;
 };
 
 } // namespace Image

@@ -1,6 +1,6 @@
 #include "Image/ImageFormat_PNG.h"
 
-#include "Image/ImageFormatManager.h"
+#include "Image/ImageFormatRegistration.h"
 #include "Image/Image_generic.h"
 #include "System/Fatal.h"
 

@@ -1,7 +1,7 @@
 #include "Image/ImageFormat_float.h"
 
 #include "CppHelpers/BinaryStream.h"
-#include "Image/ImageFormatManager.h"
+#include "Image/ImageFormatRegistration.h"
 #include "Image/Image_generic.h"
 #include "System/Fatal.h"
 
