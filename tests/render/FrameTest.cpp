@@ -1,0 +1,206 @@
+#include "render/FrameFixture.h"
+
+#include "game/Aim.h"
+#include "game/GameState.h"
+#include "game/PhysicsThread.h"
+#include "render/Overlay.h"
+#include "render/Renderer.h"
+#include "render/SceneGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Quarn;
+using Quarn::Math::Matrix4x4;
+using Quarn::Math::Vector2f;
+using Quarn::Math::Vector3f;
+using Quarn::Math::Vector4f;
+
+namespace {
+
+const std::vector<int> s_Red = {255, 0, 0};
+const std::vector<int> s_Green = {0, 255, 0};
+
+Matrix4x4 camera(const Vector3f& eye, const Vector3f& target) {
+    return Matrix4x4::lookAt(eye, target, Vector3f(0, 0, 1));
+}
+
+// Draws one frame and ends it without the overlay.
+bool frame(const Matrix4x4& view) {
+    bool down = renderFrame(view);
+    worldMutex.unlock();
+    return down;
+}
+
+} // namespace
+
+class FrameOnDevice : public QuarnTest::FrameFixture {
+protected:
+    // The pixel a world point falls on, for the frame's camera.
+    std::pair<unsigned, unsigned> pixelOf(const Matrix4x4& view, const Vector3f& p) {
+        Vector4f clip =
+            sceneProjection(static_cast<float>(m_Width) / m_Height) * view * Vector4f(p.x(), p.y(), p.z(), 1);
+        float x = clip.x() / clip.w(), y = clip.y() / clip.w();
+        return {static_cast<unsigned>((x + 1) / 2 * m_Width), static_cast<unsigned>((1 - y) / 2 * m_Height)};
+    }
+    std::vector<int> rgbAt(const std::vector<std::uint8_t>& rgba, std::pair<unsigned, unsigned> at) {
+        std::vector<int> p = pixel(rgba, m_Width, at.first, at.second);
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(FrameOnDevice, CompatibilityModeDrawsPlainTexturesWhenTheShadowMapCannotBeMade) {
+    struct Case {
+        int rendererWidth, rendererHeight;
+        bool shadows;
+    } cases[] = {{20000, 15000, false}, {128, 96, true}};
+    for (const Case& c : cases) {
+        makeFolder(128, 96);
+        writePicture("ground", {200, 100, 50}, {200, 100, 50});
+        ::testing::internal::CaptureStderr();
+        startRenderer(c.rendererWidth, c.rendererHeight);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shadowsEnabled, c.shadows);
+        const std::string warning = "There was an error creating the shadow map\nSwitching to compatibility "
+                                    "mode: graphics will look even worse.";
+        size_t first = log.find(warning);
+        if (c.shadows) {
+            EXPECT_EQ(first, std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("Error d3d->CreateTexture("), std::string::npos) << log;
+            ASSERT_NE(first, std::string::npos) << log;
+            EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << "warned twice: " << log;
+        }
+        frame(camera(Vector3f(0, -1, 5), Vector3f(0, 0, 0)));
+        std::vector<int> ground = backBufferPixel(64, 48);
+        if (c.shadows)
+            EXPECT_NE(std::vector<int>({ground[0], ground[1], ground[2]}), std::vector<int>({200, 100, 50}));
+        else
+            EXPECT_EQ(std::vector<int>({ground[0], ground[1], ground[2]}), std::vector<int>({200, 100, 50}));
+        TearDown();
+    }
+}
+
+TEST_F(FrameOnDevice, ShadowFallsAwayFromTheLight) {
+    makeFolder(256, 192);
+    startRenderer(256, 192);
+    addBox(2, 0.0f, 2.0f, 1.5f, 0.5f, 0.5f, 3.0f);                  // a pillar 3 high at (0, 2)
+    Matrix4x4 view = camera(Vector3f(-3, 9, 7), Vector3f(0, 3, 0)); // from where the shadow falls
+    frame(view);
+    std::vector<std::uint8_t> rgba = backBuffer();
+    // The light stands at (1, -4, 12): the pillar's shadow reaches towards -x, +y.
+    Vector3f away = Vector3f(-1.0f, 6.0f, 0.0f).normalized();
+    Vector3f behind = Vector3f(0, 2, 0) + away * 0.9f;
+    Vector3f beside = Vector3f(1.2f, 2.0f, 0.0f);
+    std::vector<int> shade = rgbAt(rgba, pixelOf(view, behind));
+    std::vector<int> lit = rgbAt(rgba, pixelOf(view, beside));
+    EXPECT_NEAR(shade[0], 0.3 * 255, 12) << "ground behind the pillar is in shadow";
+    EXPECT_GT(lit[0], 200) << "ground beside the pillar is lit";
+}
+
+TEST_F(FrameOnDevice, SurfacePictureRepeatsWithSizeOnSupportsOnlyOnce) {
+    struct Case {
+        int kind;
+        int changes; // red-green changes across the long side
+    } cases[] = {{0, 3}, {1, 1}};
+    for (const Case& c : cases) {
+        makeFolder(256, 192);
+        writePicture("concrete", s_Red, s_Green);
+        writePicture("crate", s_Red, s_Green);
+        startRenderer(20000, 15000); // plain textures: colours as painted
+        addBox(c.kind, 0.0f, 0.0f, 0.5f, 2.0f, 1.0f, 1.0f);
+        frame(camera(Vector3f(0, -4, 0.5f), Vector3f(0, 0, 0.5f)));
+        std::vector<std::uint8_t> rgba = backBuffer();
+        int changes = 0, last = 0;
+        for (unsigned x = 0; x < m_Width; ++x) {
+            std::vector<int> p = pixel(rgba, m_Width, x, m_Height / 2);
+            int colour = (p[0] > 150 && p[1] < 100) ? 1 : (p[1] > 150 && p[0] < 100) ? 2 : 0;
+            if (colour != 0 && last != 0 && colour != last)
+                ++changes;
+            if (colour != 0)
+                last = colour;
+        }
+        EXPECT_EQ(changes, c.changes) << "kind " << c.kind;
+        TearDown();
+    }
+}
+
+TEST_F(FrameOnDevice, TargetsAreDownWhenTheirCentresLieLow) {
+    struct Case {
+        int kind;
+        float z;
+        bool down;
+    } cases[] = {{1, 1.25f, true}, {1, 1.3f, false}, {3, 2.0f, false}, {0, 3.0f, true}, {2, 0.5f, true}};
+    makeFolder(64, 48);
+    startRenderer(64, 48);
+    for (const Case& c : cases) {
+        addBox(c.kind, 1.0f, 3.0f, c.z, 0.5f, 0.5f, 0.5f);
+        EXPECT_EQ(frame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0))), c.down) << c.kind << " at " << c.z;
+        dBodyDestroy(crateBodies[0]);
+        dGeomDestroy(crateGeoms[0]);
+        crateCount = 0;
+    }
+}
+
+TEST_F(FrameOnDevice, ThrowLineIsCutToItsLongestAndDrawnOnlyWhilePlaying) {
+    struct Case {
+        int state;
+        Vector2f grip, cursor;
+        Vector2f storedCursor; // the aim's cursor after the frame
+        float greenAt, redAt;  // x where the line shows green, red (NaN: no line)
+    } cases[] = {
+        {0, Vector2f(-0.5f, 0), Vector2f(0.5f, 0), Vector2f(0.1f, 0), -0.45f, 0.05f},
+        {0, Vector2f(-0.5f, 0), Vector2f(-0.2f, 0), Vector2f(-0.2f, 0), -0.48f, -0.22f},
+        {0, Vector2f(0.3f, 0.2f), Vector2f(0.3f, 0.2f), Vector2f(0.3f, 0.2f), NAN, NAN},
+        {1, Vector2f(-0.5f, 0), Vector2f(0.5f, 0), Vector2f(0.5f, 0), NAN, NAN},
+    };
+    makeFolder(256, 192);
+    startRenderer(256, 192);
+    for (const Case& c : cases) {
+        gameState = c.state;
+        gripScreenPosition = c.grip;
+        cursorScreenPosition = c.cursor;
+        frame(camera(Vector3f(0, 0, 1), Vector3f(0, 10, 8))); // looking at the sky
+        EXPECT_NEAR(cursorScreenPosition.x(), c.storedCursor.x(), 1e-6f);
+        EXPECT_NEAR(cursorScreenPosition.y(), c.storedCursor.y(), 1e-6f);
+        std::vector<std::uint8_t> rgba = backBuffer();
+        unsigned row = m_Height / 2;
+        auto at = [&](float x) {
+            return pixel(rgba, m_Width, static_cast<unsigned>((x + 1) / 2 * m_Width), row);
+        };
+        if (std::isnan(c.greenAt)) {
+            for (unsigned x = 0; x < m_Width; ++x)
+                EXPECT_EQ(pixel(rgba, m_Width, x, row), std::vector<int>({51, 51, 255, 0})) << x;
+            continue;
+        }
+        std::vector<int> green = at(c.greenAt), red = at(c.redAt);
+        EXPECT_GT(green[1], 150);
+        EXPECT_LT(green[0], 100);
+        EXPECT_EQ(green[2], 0);
+        EXPECT_GT(red[0], green[0]);
+        EXPECT_LT(red[1], green[1]);
+        EXPECT_EQ(at(c.storedCursor.x() + 0.05f), std::vector<int>({51, 51, 255, 0})) << "beyond the end";
+    }
+    gameState = -1;
+}
+
+TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
+    makeFolder(64, 48);
+    startRenderer(64, 48); // no fonts: printing fails
+    struct Case {
+        int state;
+        bool fails;
+    } cases[] = {{2, false}, {1, true}, {0, true}};
+    for (const Case& c : cases) {
+        gameState = c.state;
+        renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0)));
+        if (c.fails)
+            EXPECT_THROW(drawOverlay(), Errors::Fatal) << c.state;
+        else
+            EXPECT_NO_THROW(drawOverlay()) << c.state;
+        // Unlocking a lock nobody holds is an error: the overlay has released it.
+        EXPECT_THROW(worldMutex.unlock(), Errors::Fatal) << c.state;
+    }
+    gameState = -1;
+}

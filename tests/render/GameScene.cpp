@@ -1,0 +1,153 @@
+#include "render/GameScene.h"
+
+#include "GPUHelpers/Box.h"
+#include "GPUHelpers/Square.h"
+#include "Image/Image_generic.h"
+#include "Math/Quaternion.h"
+#include "Mesh/RagdollController.h"
+#include "ODEHelpers/PhysicsWorld.h"
+#include "System/Fatal.h"
+#include "UIHelpers/Trackball.h"
+#include "game/Aim.h"
+#include "game/Character.h"
+#include "game/GameState.h"
+#include "game/PhysicsThread.h"
+#include "game/Scene.h"
+#include "render/Overlay.h"
+#include "render/Renderer.h"
+#include "render/SceneGeometry.h"
+
+#include <cstdio>
+
+using namespace Quarn;
+using Quarn::Math::Matrix4x4;
+using Quarn::Math::Vector3f;
+
+namespace QuarnTest {
+
+namespace {
+
+const char* const s_Descriptions = "data/characters/male_animations.txt";
+const int s_StepMs = 5;
+// World time per real millisecond, as the physics thread advances it.
+const float s_WorldPerMs = 0.0045f;
+
+} // namespace
+
+GameScene::GameScene(unsigned width, unsigned height, bool shadows)
+    : m_Width(width), m_Height(height), m_Context(new Platform::HeadlessContext()),
+      m_Device(new Platform::Device(width, height)) {
+    ODEHelpers::physicsInit(Math::Tuple3f(0, 0, -0.5f));
+    dCreatePlane(ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+    GPUHelpers::Box::create();
+    m_Device->SetRenderState(Platform::D3DRS_CULLMODE, Platform::D3DCULL_CCW);
+    applyFixedRenderStates();
+    shadowsEnabled = true;
+    // An impossible shadow-map size takes the renderer down its compatibility path.
+    setupRenderer(shadows ? static_cast<int>(width) : 1 << 20, shadows ? static_cast<int>(height) : 1 << 20);
+    m_Mesh = Pointer<Mesh::AnimatedMesh>(new Mesh::AnimatedMesh());
+    m_Mesh->load("data/characters/male.animesh");
+    setupFigureRenderer(m_Mesh);
+    GPUHelpers::Square::create();
+    setupOverlay();
+}
+
+GameScene::~GameScene() {
+    releaseRenderer();
+    clearScene();
+    GPUHelpers::Square::release();
+    GPUHelpers::Box::release();
+    m_Mesh = Pointer<Mesh::AnimatedMesh>();
+    ODEHelpers::physicsTerminate();
+    m_Device.reset();
+    m_Context.reset();
+}
+
+void GameScene::buildTitle() {
+    gameState = -1;
+    addTower(6, Math::Vector2f(0, 0), 1);
+    Character& figure = addFigure(Vector3f(0, -1, 0), 0, false);
+    figure.position = Vector3f(0, -1, 10);
+    figure.goLimp();
+    auto& ragdoll = dynamic_cast<Mesh::RagdollController&>(*figure.controller);
+    dBodyAddForce(ragdoll.bodyByName().at("Bip01_Spine2"), 0, 0, 3.0f * 1.5f);
+}
+
+void GameScene::buildLevel(int layout) {
+    levelCounter = layout;
+    ::buildLevel();
+}
+
+Character& GameScene::addFigure(const Vector3f& position, float yaw, bool running) {
+    Pointer<Character> figure(new Character(s_Descriptions, m_Mesh));
+    figure->position = position;
+    figure->yaw = yaw;
+    if (running)
+        figure->run();
+    figure->update(0.0f);
+    figures.push_back(figure);
+    return *figure;
+}
+
+void GameScene::fling(Character& figure, const Vector3f& velocity) {
+    figure.goLimp();
+    auto& ragdoll = dynamic_cast<Mesh::RagdollController&>(*figure.controller);
+    for (dBodyID body : ragdoll.bodies())
+        dBodySetLinearVel(body, velocity.x(), velocity.y(), velocity.z());
+}
+
+void GameScene::freeze(Character& figure) {
+    dynamic_cast<Mesh::RagdollController&>(*figure.controller).destroyPhysics();
+}
+
+void GameScene::simulate(int ms) {
+    for (int t = 0; t < ms; t += s_StepMs) {
+        m_Clock.advance(s_StepMs);
+        ODEHelpers::physicsStep(s_StepMs * s_WorldPerMs);
+        size_t first = figures.size() > 3 ? figures.size() - 3 : 0;
+        for (size_t i = first; i < figures.size(); ++i)
+            figures[i]->update(static_cast<float>(s_StepMs));
+    }
+}
+
+Matrix4x4 GameScene::cameraView() const {
+    // The camera as start-up places it: walking, with the eye at the home position.
+    UIHelpers::Trackball camera;
+    camera.m_WalkMode = true;
+    camera.m_Orientation = Math::Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
+    camera.m_Translation = Vector3f(-0.0316178f, -5.22923f, 4.04332f);
+    return camera.viewMatrix();
+}
+
+void GameScene::aimAt(float x, float y) {
+    Character& runner = *figures.back();
+    Matrix4x4 grip = runner.worldMatrix() * runner.controller->bones()[s_GripBone];
+    Matrix4x4 viewProj = sceneProjection(static_cast<float>(m_Width) / m_Height) * cameraView();
+    computeAim(viewProj, grip.transformPoint(s_GripBindPoint), x, y, static_cast<float>(m_Width),
+               static_cast<float>(m_Height));
+}
+
+bool GameScene::frame() {
+    bool down = renderFrame(cameraView());
+    drawOverlay();
+    return down;
+}
+
+std::vector<std::uint8_t> GameScene::pixels() {
+    std::vector<std::uint8_t> rgba;
+    if (Platform::FAILED(m_Device->readBackBuffer(rgba)))
+        throw Errors::Fatal("GameScene - cannot read the back buffer");
+    return rgba;
+}
+
+void GameScene::save(const std::string& file) {
+    std::vector<std::uint8_t> rgba = pixels();
+    Image::ImageRGB picture(static_cast<int>(m_Width), static_cast<int>(m_Height), 0);
+    for (unsigned y = 0; y < m_Height; ++y)
+        for (unsigned x = 0; x < m_Width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.pixel(static_cast<int>(x), static_cast<int>(y))[c] = rgba[(y * m_Width + x) * 4 + c];
+    Image::saveImage(file, picture);
+}
+
+} // namespace QuarnTest
