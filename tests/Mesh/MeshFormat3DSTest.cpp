@@ -90,3 +90,58 @@ TEST(MeshFormat3DSTest, UnreadableFilesAreErrorsNamingTheFile) {
     std::string save = fatalMessage([] { Mesh::saveTriangleMesh("any.3DS", tetrahedron()); });
     EXPECT_TRUE(startsWith(save, "MeshFormat_3DS::save - Sorry, cannot save in 3DS format (NYI)\n")) << save;
 }
+
+namespace {
+
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+} // namespace
+
+TEST(MeshFormat3DSTest, HostileFilesNeitherHangNorWearTheLibraryDown) {
+    MeshFileFolder folder;
+    // A chunk whose length field is cut short: the library fails on it and, left in this
+    // process, would keep a level of its nesting record each time until it aborts.
+    const std::string cut = folder.write("cut.3ds", fromHex("4d96d600cc7e00101a00"));
+    // A mesh chunk of length 0 nested in a valid one: read naively, the same header forever.
+    const std::string loop = folder.write(
+        "loop.3ds",
+        fromHex("4d4dd600000002000a000000030000003d3dc60000003e3d0a0000000300000000010a0000000000803f0040"
+                "ac000000747269000041a200000010412c00000003000000000000000000000000000000000000000000000000"
+                "000000000000000000000000803f0000000000000000000000000000803f000000004041200000000300000000"
+                "00000000000000003f00004d4dd600000002000a000000030000003d3dc60000003e3d0a000000030000000001"
+                "0a0000000000803f0040ac000000747269"));
+    // Face indices past the points: the library computes face normals from them unchecked and
+    // crashes; that must cost this load only.
+    const std::string crash =
+        folder.write("crash.3ds", fromHex("4d4dd600000002000a000000030000003d3dc60000003e3d0a0000000300000000"
+                                          "010a0000000000803f0040ac0000007472690000"
+                                          "41a200faff0f412c00000003000000000000000000000000000000803f00000000"
+                                          "00000000000000000000803f000008004041"
+                                          "20000000030000000000000000000000003f000000000000803f00000000604136"
+                                          "0000000000803f00000000000000000008000"
+                                          "00000803f0000000000000000000000000000803f0000000000000700000000002"
+                                          "0411a0000000100000701000000000000000003"
+                                          "00000000000023"));
+    std::string crashed = fatalMessage([&] { delete Mesh::loadTriangleMesh(crash.c_str()); });
+    EXPECT_TRUE(startsWith(crashed, "[MeshFormat_3DS::load] - the 3DS library crashed (signal 11) reading '" +
+                                        crash + "'"))
+        << crashed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(cut.c_str()); });
+        ASSERT_TRUE(startsWith(message, "[MeshFormat_3DS::load] - '" + cut + "' is not a readable 3DS file"))
+            << attempt << ": " << message;
+    }
+    std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(loop.c_str()); });
+    EXPECT_TRUE(startsWith(message, "[MeshFormat_3DS::load] - '" + loop + "' is not a readable 3DS file"))
+        << message;
+    // And a sound file still loads after all that.
+    const std::string good = folder.path("good.3ds");
+    write3DS(good, 1);
+    std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(good.c_str()));
+    EXPECT_EQ(mesh->numTriangles(), 1);
+}
