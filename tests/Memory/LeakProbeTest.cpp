@@ -18,7 +18,7 @@ namespace {
 struct Traced : LeakProbe<Traced> {};
 
 std::string exitReportOf(const char* mode) {
-    std::string command = std::string(QUARN_LEAK_REPORT_HELPER) + " " + mode + " 2>&1 >/dev/null";
+    std::string command = "'" + std::string(QUARN_LEAK_REPORT_HELPER) + "' " + mode + " 2>&1 >/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "<cannot run helper>";

@@ -21,18 +21,34 @@ TEST(Clock, NeverGoesBackwards) {
     }
 }
 
+namespace {
+
+// Reads both clocks back to back, retrying when the thread was interrupted in between, so
+// that the pair describes one instant.
+void readTogether(std::uint64_t& ms, std::chrono::system_clock::time_point& wall) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto before = std::chrono::steady_clock::now();
+        ms = milliseconds();
+        wall = std::chrono::system_clock::now();
+        if (std::chrono::steady_clock::now() - before < std::chrono::microseconds(50))
+            return;
+    }
+}
+
+} // namespace
+
 TEST(Clock, AgreesWithWallTimeOverASecond) {
-    auto wallStart = std::chrono::system_clock::now();
-    std::uint64_t start = milliseconds();
+    std::uint64_t start, end;
+    std::chrono::system_clock::time_point wallStart, wallEnd;
+    readTogether(start, wallStart);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    std::uint64_t elapsed = milliseconds() - start;
-    double wall =
-        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - wallStart).count();
-    EXPECT_GE(elapsed, 1000u);
-    // Each reading truncates to whole milliseconds, and the two clocks are read a few
-    // microseconds apart.
-    EXPECT_LE(std::fabs(static_cast<double>(elapsed) - wall), 1.5)
-        << elapsed << " ms against " << wall << " ms";
+    readTogether(end, wallEnd);
+    double wall = std::chrono::duration<double, std::milli>(wallEnd - wallStart).count();
+    EXPECT_GE(end - start, 1000u);
+    // Each reading truncates to whole milliseconds; the wall clock may also be slewed by a
+    // fraction of a millisecond per second.
+    EXPECT_LE(std::fabs(static_cast<double>(end - start) - wall), 2.0)
+        << end - start << " ms against " << wall << " ms";
 }
 
 TEST(Clock, TestClockReplacesTheSourceAndRestoresIt) {
