@@ -13,6 +13,10 @@ using namespace Platform;
 
 static_assert(sizeof(AnimatedMeshRenderer::GPUVertex) == 60, "skinned vertices are 60 bytes");
 
+static_assert((D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3 | D3DFVF_TEXCOORDSIZE2(0) | D3DFVF_TEXCOORDSIZE3(1) |
+               D3DFVF_TEXCOORDSIZE4(2)) == 0x240312,
+              "the skinned vertex format code");
+
 const DWORD AnimatedMeshRenderer::s_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3 | D3DFVF_TEXCOORDSIZE2(0) |
                                           D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE4(2);
 
