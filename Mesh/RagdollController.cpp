@@ -2,6 +2,7 @@
 
 #include "System/Assert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarn {
@@ -58,6 +59,8 @@ RagdollController::RagdollController(const Pointer<AnimatedMesh>& mesh,
     BuildContext context{pose, rootName ? rootName : rootFrameName.c_str(), *boxCallback, *jointCallback};
     try {
         buildBodies(root, Matrix4x4::identity(), Vector3f(0, 0, 0), root, context, false);
+        excludeOverlappingPairs();
+        rememberPoses();
     } catch (...) {
         // A half-built ragdoll must not stay behind in the world; some bodies of it carry no
         // record yet.
@@ -244,6 +247,100 @@ void RagdollController::createDoubleHinge(dBodyID b1, dBodyID b2, const Tuple3f&
     m_Joints.push_back(first);
 }
 
+void RagdollController::excludeOverlappingPairs() {
+    std::vector<dGeomID> geoms = m_Geoms;
+    geoms.insert(geoms.end(), m_ConnectorGeoms.begin(), m_ConnectorGeoms.end());
+    dContactGeom contact;
+    for (std::size_t i = 0; i < geoms.size(); ++i) {
+        for (std::size_t j = i + 1; j < geoms.size(); ++j) {
+            dBodyID a = dGeomGetBody(geoms[i]), b = dGeomGetBody(geoms[j]);
+            if (dAreConnected(a, b) || dCollide(geoms[i], geoms[j], 1, &contact, sizeof(contact)) == 0)
+                continue;
+            // Boxes that already overlap in the build pose are held there by their joints;
+            // contacts between them would only fight the joints and keep the figure twitching.
+            // A null joint marks the pair as connected, which keeps the collision pass out.
+            dJointID marker = dJointCreateNull(m_World, nullptr);
+            dJointAttach(marker, a, b);
+            m_OverlapMarkers.push_back(marker);
+        }
+    }
+}
+
+namespace {
+
+float boxRadius(dGeomID geom) {
+    dVector3 l;
+    dGeomBoxGetLengths(geom, l);
+    return 0.5f * static_cast<float>(std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]));
+}
+
+Vector3f bodyPosition(dBodyID body) {
+    const dReal* p = dBodyGetPosition(body);
+    return Vector3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+}
+
+Math::Quaternion bodyRotation(dBodyID body) {
+    const dReal* q = dBodyGetQuaternion(body); // w, x, y, z
+    return Math::Quaternion(static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]),
+                            static_cast<float>(q[0]));
+}
+
+/// Angle of the rotation between two unit quaternions.
+float angleBetween(const Math::Quaternion& a, const Math::Quaternion& b) {
+    const float d = std::min(1.0f, std::fabs(a.dot(b)));
+    return 2.0f * std::acos(d);
+}
+
+} // namespace
+
+void RagdollController::rememberPoses() {
+    const std::size_t n = m_Bodies.size() + m_ConnectorBodies.size();
+    if (m_Radii.size() != n) {
+        m_RestPositions.resize(n);
+        m_RestRotations.resize(n);
+        m_Radii.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_Radii[i] = boxRadius(i < m_Geoms.size() ? m_Geoms[i] : m_ConnectorGeoms[i - m_Geoms.size()]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        dBodyID body = i < m_Bodies.size() ? m_Bodies[i] : m_ConnectorBodies[i - m_Bodies.size()];
+        m_RestPositions[i] = bodyPosition(body);
+        m_RestRotations[i] = bodyRotation(body);
+    }
+}
+
+float RagdollController::largestMoveSinceLastCheck() const {
+    float largest = 0;
+    for (std::size_t i = 0; i < m_RestPositions.size(); ++i) {
+        dBodyID body = i < m_Bodies.size() ? m_Bodies[i] : m_ConnectorBodies[i - m_Bodies.size()];
+        // No point of the box moved further than its centre did plus its radius times the turn.
+        const float move = (bodyPosition(body) - m_RestPositions[i]).length() +
+                           m_Radii[i] * angleBetween(bodyRotation(body), m_RestRotations[i]);
+        largest = std::max(largest, move);
+    }
+    return largest;
+}
+
+bool RagdollController::restIfStill(float tolerance) {
+    if (m_Bodies.empty())
+        return false;
+    // The first check only starts the comparison: a ragdoll built a moment ago has not had
+    // the time to move, which says nothing about whether it is resting.
+    const bool still = m_RestCheckStarted && largestMoveSinceLastCheck() <= tolerance;
+    m_RestCheckStarted = true;
+    rememberPoses();
+    if (!still)
+        return false;
+    for (std::vector<dBodyID>* bodies : {&m_Bodies, &m_ConnectorBodies}) {
+        for (dBodyID body : *bodies) {
+            dBodySetLinearVel(body, 0, 0, 0);
+            dBodySetAngularVel(body, 0, 0, 0);
+            dBodyDisable(body);
+        }
+    }
+    return true;
+}
+
 void RagdollController::tag(dBodyID body, const AnimatedMesh::FramePointer& node) {
     dBodySetData(body, new BodyNfo(this, node.raw()));
 }
@@ -276,6 +373,9 @@ void RagdollController::destroyPhysics() {
 }
 
 void RagdollController::releasePhysics(bool requireRecords) {
+    for (dJointID marker : m_OverlapMarkers)
+        dJointDestroy(marker);
+    m_OverlapMarkers.clear();
     for (dJointID joint : m_Joints)
         dJointDestroy(joint);
     m_Joints.clear();

@@ -79,6 +79,13 @@ public:
     /// bones keep their last pose; a second call does nothing.
     void destroyPhysics();
 
+    /// Puts the whole ragdoll to rest (every body disabled, velocities cleared) when no point of
+    /// any of its boxes has moved more than `tolerance` since the previous call, and starts a
+    /// new comparison otherwise; the first call after the build only starts one. The world wakes a resting
+    /// ragdoll when something touches it. Meant to be called at a fixed interval; allocates nothing. Returns
+    /// whether it rests.
+    bool restIfStill(float tolerance);
+
     /// The bone boxes, in creation order (depth first).
     const std::vector<dBodyID>& bodies() const { return m_Bodies; }
     /// The box geometry of the body with the same index.
@@ -112,6 +119,9 @@ private:
     void createDoubleHinge(dBodyID b1, dBodyID b2, const Math::Tuple3f& anchor, const Math::Tuple3f& axis1,
                            const Math::Tuple3f& axis2, float lo1, float hi1, float lo2, float hi2);
     void tag(dBodyID body, const AnimatedMesh::FramePointer& node);
+    void excludeOverlappingPairs();
+    float largestMoveSinceLastCheck() const;
+    void rememberPoses();
     void releasePhysics(bool requireRecords);
     void destroyBodies(std::vector<dBodyID>& bodies, bool requireRecords);
 
@@ -120,7 +130,14 @@ private:
     std::vector<dBodyID> m_ConnectorBodies;
     std::vector<dGeomID> m_ConnectorGeoms;
     std::vector<dJointID> m_Joints;
+    std::vector<dJointID> m_OverlapMarkers; ///< null joints between boxes overlapping when built
     std::vector<Math::Matrix4x4> m_BodyOffsets;
+    /// Poses at the previous rest check: position and quaternion of every body, then of every
+    /// connector body; and each box's radius (centre to corner).
+    std::vector<Math::Vector3f> m_RestPositions;
+    std::vector<Math::Quaternion> m_RestRotations;
+    std::vector<float> m_Radii;
+    bool m_RestCheckStarted = false;
     std::map<std::string, dBodyID> m_BodyByName;
     std::map<int, dBodyID> m_BodyByBone;
     dWorldID m_World;

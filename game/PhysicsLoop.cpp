@@ -1,5 +1,7 @@
 #include "game/PhysicsLoop.h"
 
+#include "Mesh/RagdollController.h"
+
 #include "game/Character.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
@@ -44,6 +46,7 @@ void PhysicsLoop::iterate(std::int64_t now) {
     if (remaining <= 0)
         return;
     m_LastStep = now;
+    restStillRagdolls(remaining);
 
     Character* thrown = thrownFigure();
     float elapsed = 0;
@@ -57,6 +60,21 @@ void PhysicsLoop::iterate(std::int64_t now) {
         }
         m_Step(step * s_WorldUnitsPerMs);
         remaining -= step;
+    }
+}
+
+void PhysicsLoop::restStillRagdolls(float steppedMs) {
+    // Ragdolls settle into a slow jitter that the world's per-body resting test never
+    // catches, so they would twitch for ever; here they are put to rest as a whole.
+    m_SinceRestCheck += steppedMs;
+    if (m_SinceRestCheck < s_RestCheckMs)
+        return;
+    m_SinceRestCheck = 0;
+    for (const Quarn::Memory::Pointer<Character>& figure : figures) {
+        if (figure.isNull() || figure->figureState != Character::s_Ragdoll)
+            continue;
+        if (auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure->controller.rawUnchecked()))
+            ragdoll->restIfStill(s_RestTolerance);
     }
 }
 

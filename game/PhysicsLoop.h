@@ -18,6 +18,12 @@ public:
     /// World time per real millisecond.
     static constexpr float s_WorldUnitsPerMs = 0.0045f;
 
+    /// Real time between two checks whether a ragdoll has come to rest (ms).
+    static constexpr float s_RestCheckMs = 500.0f;
+    /// A ragdoll none of whose box points moved further than this between two checks is put
+    /// to rest as a whole: over a check, a slower drift than the world's own resting speed.
+    static constexpr float s_RestTolerance = 0.01f;
+
     /// Starts the clocks at now (ms).
     PhysicsLoop(std::int64_t now, StepFunction step);
 
@@ -30,11 +36,13 @@ public:
 
 private:
     void measureRate(std::int64_t now);
+    void restStillRagdolls(float steppedMs);
 
     StepFunction m_Step;
     std::int64_t m_LastStep;
     std::int64_t m_RateStart;
     std::uint32_t m_Iterations = 0;
+    float m_SinceRestCheck = 0;
 };
 
 /// The strength of the throw push, between 0 and 1: a half sine over the first 200 ms of

@@ -387,6 +387,64 @@ INSTANTIATE_TEST_SUITE_P(
                       JointKindCase{"DoubleHinge", RagdollController::DoubleHinge, dJointTypeHinge, 2}),
     [](const ::testing::TestParamInfo<JointKindCase>& info) { return std::string(info.param.name); });
 
+int s_RagdollPairs = 0;
+const RagdollController* s_Owner = nullptr;
+void countOwnPairs(dBodyID a, dBodyID b, dContact*, int) {
+    auto owner = [](dBodyID body) {
+        auto* nfo = body ? static_cast<RagdollController::BodyNfo*>(dBodyGetData(body)) : nullptr;
+        return nfo ? nfo->controller : nullptr;
+    };
+    if (owner(a) == s_Owner && owner(b) == s_Owner)
+        ++s_RagdollPairs;
+}
+
+TEST_F(RagdollTest, BoxesOverlappingWhenBuiltNeverCollideWithEachOther) {
+    // Two segments leave the hub almost side by side, so their boxes overlap; a third points
+    // away and stays clear of both.
+    RagdollController& r = build({{"Root", 0, {0, 0, 0}, -1},
+                                  {"Hub", 1, {0, 0, 5}, 0},
+                                  {"Near1", 2, {1, 0, 5}, 1},
+                                  {"Near2", 3, {1, 0.02f, 5}, 1},
+                                  {"Far", 4, {-1, 0, 5}, 1}},
+                                 "Root");
+    const dBodyID near1 = r.bodyByName().at("Near1"), near2 = r.bodyByName().at("Near2"),
+                  far = r.bodyByName().at("Far");
+    EXPECT_TRUE(dAreConnectedExcluding(near1, near2, dJointTypeContact));
+    EXPECT_FALSE(dAreConnected(near1, far));
+    EXPECT_EQ(3u + 3u, r.joints().size()) << "three tips and three callback joints, nothing else listed";
+
+    s_Owner = &r;
+    s_RagdollPairs = 0;
+    ODEHelpers::ContactHook saved = ODEHelpers::contactHook;
+    ODEHelpers::contactHook = countOwnPairs;
+    ODEHelpers::physicsStep(0.0225f);
+    ODEHelpers::contactHook = saved;
+    EXPECT_EQ(0, s_RagdollPairs);
+
+    // The markers go with the ragdoll.
+    r.destroyPhysics();
+}
+
+TEST_F(RagdollTest, RestsAsAWholeOnlyWhenNothingMovedBetweenTwoChecks) {
+    RagdollController& r = build(s_Chain, "Root");
+    const dBodyID tip = r.bodies()[2];
+    EXPECT_FALSE(r.restIfStill(0.01f)) << "the first check only starts the comparison";
+    // A box turning about its centre moves its corners: 0.02 rad x radius 0.92 is too much.
+    dMatrix3 turn;
+    dRFromAxisAndAngle(turn, 0, 0, 1, 0.02);
+    dBodySetRotation(r.bodies()[1], turn);
+    EXPECT_FALSE(r.restIfStill(0.01f));
+    // Below the tolerance for every point of every box.
+    const dReal* p = dBodyGetPosition(tip);
+    dBodySetPosition(tip, p[0] + 0.004, p[1], p[2]);
+    dBodySetLinearVel(tip, 0.2, 0, 0);
+    EXPECT_TRUE(r.restIfStill(0.01f));
+    for (dBodyID b : r.bodies()) {
+        EXPECT_FALSE(dBodyIsEnabled(b));
+        EXPECT_EQ(0.0, dBodyGetLinearVel(b)[0]);
+    }
+}
+
 TEST(RagdollDeathTest, UnknownJointKindStops) {
     ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
     Pointer<AnimatedMesh> mesh = makeSkeleton(s_Chain);
