@@ -1,0 +1,5 @@
+#include "game/app/GameSession.h"
+
+int main(int argc, char** argv) {
+    return runGame(argc, argv);
+}
