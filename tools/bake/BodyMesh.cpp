@@ -64,7 +64,7 @@ Vector3f orthogonal(const Vector3f& v, const Vector3f& d) {
 }
 
 struct Head {
-    Vector3f centre{0.0f, 1.735f, 0.012f};
+    Vector3f centre{0.0f, 1.73f, 0.012f};
     float rx = 0.086f, ry = 0.118f, rz = 0.103f;
 
     /// A point of the scalp at polar angle phi (0 at the crown) and angle theta round the
@@ -305,7 +305,7 @@ BodyMesh BodyMesh::build(const Skeleton& s) {
                 mesh.indices.insert(mesh.indices.end(), {at(k + 1, j), at(k, j + 1), at(k + 1, j + 1)});
             }
         SkinVertex crown;
-        crown.position = head.surface(0.0f, 0.0f, 0.018f);
+        crown.position = head.surface(0.0f, 0.0f, 0.014f);
         crown.u = Atlas::s_Hair.u(0.5f);
         crown.v = Atlas::s_Hair.v(0.0f);
         crown.influences = {{bone("Bip01_Head"), 1.0f}};
