@@ -274,10 +274,12 @@ Device::Device(UINT width, UINT height) : m_State(new State) {
 
     GLuint colour = 0, depth = 0;
     glGenTextures(1, &colour);
+    glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, colour);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glActiveTexture(GL_TEXTURE0);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
@@ -459,6 +461,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     }
     GLuint name = 0;
     glGenTextures(1, &name);
+    glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, name);
     for (UINT l = 0; l < glLevels; ++l) {
         GLsizei w = static_cast<GLsizei>(std::max(1u, width >> l)),
@@ -471,6 +474,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                          nullptr);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
+    glActiveTexture(GL_TEXTURE0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
         return D3DERR_OUTOFVIDEOMEMORY;

@@ -63,6 +63,8 @@ HRESULT Texture::UnlockRect(UINT level) {
     if (m_LockedLevel < 0 || level != static_cast<UINT>(m_LockedLevel))
         return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& d = m_Levels[level];
+    // A unit no draw uses, so that an upload never changes what a pass samples.
+    glActiveTexture(GL_TEXTURE0 + s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, m_GlTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -71,6 +73,7 @@ HRESULT Texture::UnlockRect(UINT level) {
                     static_cast<GLsizei>(d.Height), GL_BGRA, GL_UNSIGNED_BYTE, m_LockBuffer.data());
     if (level == 0 && (m_Usage & D3DUSAGE_AUTOGENMIPMAP))
         glGenerateMipmap(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
     m_LockedLevel = -1;
     std::vector<unsigned char>().swap(m_LockBuffer);
     return D3D_OK;

@@ -35,6 +35,8 @@ public:
     D3DFORMAT format() const { return m_Format; }
     DWORD usage() const { return m_Usage; }
 
+    /// Internal: the texture unit used to create and fill textures (never sampled).
+    static constexpr unsigned s_UploadUnit = 31;
     /// Internal: made by Device::CreateTexture on a current GL context.
     Texture(unsigned glTexture, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
             D3DPOOL pool);

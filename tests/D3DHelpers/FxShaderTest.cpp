@@ -265,6 +265,28 @@ technique t { pass P0 { VertexShader = compile vs_2_0 vp(); PixelShader = compil
     EXPECT_EQ((Rgba{0, 0, 255, 255}), pixel(2, s_Size - 3));
 }
 
+TEST_F(FxShaderTest, TextureFilledDuringAPassLeavesThePassTextureBound) {
+    FxShader shader;
+    shader.init(R"(
+attribute vec4 Pos : POSITION;
+texture Tex;
+sampler2D S_Tex = sampler_state { Texture = <Tex>; };
+vec4 vp() { return Pos; }
+vec4 fp() { return texture(S_Tex, vec2(0.5)); }
+technique t { pass P0 { VertexShader = compile vs_2_0 vp(); PixelShader = compile ps_2_0 fp(); } }
+)");
+    FxParameter tex;
+    tex.init(shader, "Tex");
+    tex.set(texture(1, 1, {{255, 0, 0, 255}}));
+    clear(0);
+    device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    shader.begin();
+    texture(1, 1, {{0, 255, 0, 255}}); // made and filled while the pass is active
+    drawSquare(square());
+    shader.end();
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), pixel(s_Size / 2, s_Size / 2));
+}
+
 TEST_F(FxShaderTest, IncludedFileIsCompiledAndASecondIncludeFails) {
     const std::string path = ::testing::TempDir() + "fx_include_" + std::to_string(::getpid()) + ".fxh";
     {
