@@ -45,7 +45,7 @@ Colour face(float u, float v) {
     for (float side : {-1.0f, 1.0f})
         c = mix(c, Colour::bytes(214, 132, 112),
                 0.18f * ellipse(theta, phi, side * 0.55f, 1.78f, 0.3f, 0.16f));
-    float jaw = smoothstep(1.9f, 2.15f, phi) * (1.0f - smoothstep(1.1f, 1.5f, std::fabs(theta)));
+    float jaw = smoothstep(1.9f, 2.3f, phi) * (1.0f - smoothstep(0.5f, 1.4f, std::fabs(theta)));
     c = mix(c, Colour::bytes(150, 120, 110), 0.3f * jaw);
     // Shadow under the nose and a soft philtrum.
     c = c * (1.0f - 0.18f * ellipse(theta, phi, 0.0f, 1.86f, 0.16f, 0.05f));

@@ -226,23 +226,26 @@ Picture SurfaceTextures::concrete(int size) {
 }
 
 Picture SurfaceTextures::ground(int size) {
+    // The ground picture is stretched once over the whole 32-unit field, about sixteen pixels
+    // a unit: it shows a mown lawn (broad stripes of the mower, soft clumps, a few worn
+    // patches) rather than single blades, which would smear into streaks at that scale.
     Picture p(size, size, 3);
-    Colour grassDark = Colour::bytes(52, 94, 34), grassLight = Colour::bytes(104, 150, 58);
-    Colour dry = Colour::bytes(150, 152, 78), earth = Colour::bytes(112, 86, 58);
+    Colour grassDark = Colour::bytes(58, 104, 38), grassLight = Colour::bytes(96, 146, 56);
+    Colour worn = Colour::bytes(128, 128, 70);
+    const int stripes = 16;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            float large = tiledFbm(u, v, 4, 5, 81u);
-            float clumps = tiledFbm(u, v, 32, 3, 83u);
-            float blades = tiledNoise2(u * 256.0f, v * 96.0f, 256, 96, 85u);
-            Colour c =
-                mix(grassDark, grassLight, saturate(0.3f + 0.9f * (clumps - 0.5f) + 0.5f * (large - 0.5f)));
-            c = c * (0.85f + 0.3f * blades);
-            float dryness = tiledFbm(u, v, 2, 4, 87u);
-            c = mix(c, dry * (0.85f + 0.3f * blades), smoothstep(0.6f, 0.75f, dryness) * 0.6f);
-            float bare = tiledFbm(u, v, 3, 5, 89u);
-            float soil = tiledFbm(u, v, 48, 2, 91u);
-            c = mix(c, earth * (0.8f + 0.4f * soil), smoothstep(0.64f, 0.7f, bare));
+            float band = 0.5f + 0.5f * std::cos(2.0f * s_Pi * stripes * 0.5f * u);
+            float stripe = smoothstep(0.3f, 0.7f, band);
+            float large = tiledFbm(u, v, 4, 4, 81u);
+            float clumps = tiledFbm(u, v, 24, 3, 83u);
+            float speckle = tiledNoise(u * 128.0f, v * 128.0f, 128, 85u);
+            Colour c = mix(grassDark, grassLight,
+                           0.25f + 0.35f * stripe + 0.5f * (clumps - 0.5f) + 0.4f * (large - 0.5f));
+            c = c * (0.94f + 0.1f * speckle);
+            float wear = tiledFbm(u, v, 3, 4, 87u);
+            c = mix(c, worn * (0.9f + 0.15f * clumps), 0.55f * smoothstep(0.64f, 0.74f, wear));
             p.set(x, y, c);
         }
     }

@@ -17,7 +17,7 @@ public:
     static Picture rust(int size);
     /// Cast concrete with blotches, fine grain and air holes.
     static Picture concrete(int size);
-    /// Grass with clumps, dry patches and bare earth, for the large ground plane.
+    /// A mown lawn with stripes, clumps and worn patches, for the large ground plane.
     static Picture ground(int size);
     /// One white arrow head pointing along +u on black; the red channel is the opacity.
     static Picture arrow(int width, int height);

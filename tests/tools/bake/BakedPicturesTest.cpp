@@ -107,6 +107,13 @@ TEST(BakedPictures, LogoIsOpaqueTitleOnTransparentBackground) {
     EXPECT_LT(covered, 0.8);
 }
 
+TEST(BakedPictures, CharacterTextureIsA512SquareRgbJpeg) {
+    Picture p = load("characters/male_casual.jpg");
+    EXPECT_EQ(p.channels(), 3);
+    EXPECT_EQ(p.width(), 512);
+    EXPECT_EQ(p.height(), 512);
+}
+
 FontGlyphs::Pixels toRgba(const Picture& p) {
     FontGlyphs::Pixels pixels(p.width(), p.height());
     for (int y = 0; y < p.height(); ++y)
