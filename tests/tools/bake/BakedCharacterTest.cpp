@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -151,6 +153,10 @@ struct FootCase {
     const char* animation;
     float playbackSpeed;
 };
+
+void PrintTo(const FootCase& c, std::ostream* out) {
+    *out << c.animation;
+}
 
 class FeetOnTheGround : public ::testing::TestWithParam<FootCase> {};
 

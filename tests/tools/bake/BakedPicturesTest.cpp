@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +37,10 @@ double lineDifference(const Picture& p, int a, int b, bool columns) {
 struct SurfaceCase {
     const char* file;
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* out) {
+    *out << c.file;
+}
 
 class BakedSurface : public ::testing::TestWithParam<SurfaceCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -76,6 +78,10 @@ struct SoundCase {
     double minSeconds, maxSeconds;
     double minBrightness, maxBrightness; // Hz; what the sound is, told by its spectrum
 };
+
+void PrintTo(const SoundCase& c, std::ostream* out) {
+    *out << c.file;
+}
 
 class BakedSound : public ::testing::TestWithParam<SoundCase> {};
 
