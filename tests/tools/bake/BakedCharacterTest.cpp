@@ -147,6 +147,23 @@ TEST(BakedCharacter, DescriptionsNameEveryAnimationWithinTheTimeline) {
     EXPECT_APPROX(all["rest"].velocity, Vector3f(0, 0, 0), 1e-6f);
 }
 
+TEST(BakedCharacter, NeighbouringKeysNeverTurnTheLongWayRound) {
+    // The controllers' slerp does not flip signs: keys a loop blends between, the wrap from
+    // its last key back to its first included, must lie in one hemisphere.
+    auto loaded = BakeTest::loadBakedMesh();
+    const auto& tracks = loaded->keyframes().bonekeys;
+    for (const auto& entry : descriptions()) {
+        int first = std::min(entry.second.firstKey, entry.second.lastKey);
+        int last = std::max(entry.second.firstKey, entry.second.lastKey);
+        for (int key = first; key <= last; ++key) {
+            int next = key == last ? first : key + 1;
+            for (std::int32_t t = 0; t < tracks.size(); ++t)
+                ASSERT_GT(tracks[t].rotations[key].q.dot(tracks[t].rotations[next].q), 0.0f)
+                    << entry.first << " " << tracks[t].name << " keys " << key << ", " << next;
+        }
+    }
+}
+
 /// The ground point of each foot, in the world, for every key of a range: the model moves
 /// by the animation's velocity over the played time (key times divided by the speed).
 struct FootCase {
