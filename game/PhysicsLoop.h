@@ -21,8 +21,9 @@ public:
     /// Real time between two checks whether a ragdoll has come to rest (ms).
     static constexpr float s_RestCheckMs = 500.0f;
     /// A ragdoll none of whose box points moved further than this between two checks is put
-    /// to rest as a whole: over a check, a slower drift than the world's own resting speed.
-    static constexpr float s_RestTolerance = 0.01f;
+    /// to rest as a whole. Over the 2.25 world time units of a check that is a drift below
+    /// 0.009 units per time unit: slower than the 0.01 at which the world rests single bodies.
+    static constexpr float s_RestTolerance = 0.02f;
 
     /// Starts the clocks at now (ms).
     PhysicsLoop(std::int64_t now, StepFunction step);
