@@ -1,8 +1,12 @@
 // Physics figures for the heaviest scene: the cost of one world step while the crates fall
 // and once they rest, and the physics thread's rate and CPU use over ten seconds of real time.
 
+#include "Mesh/AnimatedMesh.h"
+#include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "game/Character.h"
 #include "game/GameState.h"
+#include "game/PhysicsLoop.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -54,15 +59,51 @@ int enabledBodies() {
     int n = 0;
     for (int i = 0; i < crateCount; ++i)
         n += dBodyIsEnabled(crateBodies[i]) ? 1 : 0;
+    for (const auto& f : figures)
+        if (auto* r = dynamic_cast<Quarn::Mesh::RagdollController*>(f->controller.rawUnchecked()))
+            for (dBodyID b : r->bodies())
+                n += dBodyIsEnabled(b) ? 1 : 0;
     return n;
 }
 
-void startScene() {
+constexpr const char* s_Character = "data/characters/male.animesh";
+constexpr const char* s_Descriptions = "data/characters/male_animations.txt";
+constexpr int s_Ragdolls = 3;
+
+/// Three figures gone limp above the towers, falling into them, and a runner: the most the
+/// game ever simulates at once. Needs the baked character (run from the build folder).
+int addRagdolls() {
+    if (!std::filesystem::exists(s_Character))
+        return 0;
+    Quarn::Pointer<Quarn::Mesh::AnimatedMesh> mesh(new Quarn::Mesh::AnimatedMesh);
+    mesh->load(s_Character);
+    for (int i = 0; i <= s_Ragdolls; ++i) {
+        figures.push_back(Quarn::Pointer<Character>(new Character(s_Descriptions, mesh)));
+        if (i == s_Ragdolls)
+            break;
+        figures.back()->position = Quarn::Math::Vector3f(-2.0f + 2.0f * i, 3.5f, 2.5f);
+        figures.back()->update(0);
+        figures.back()->goLimp();
+    }
+    throwTime = -1000000; // no push: they simply fall
+    return s_Ragdolls;
+}
+
+int ragdollBodies() {
+    int n = 0;
+    for (const auto& f : figures)
+        if (auto* r = dynamic_cast<Quarn::Mesh::RagdollController*>(f->controller.rawUnchecked()))
+            n += static_cast<int>(r->bodies().size() + r->connectorBodies().size());
+    return n;
+}
+
+int startScene() {
     physicsInit(Quarn::Math::Vector3f(0, 0, -0.5f));
     dCreatePlane(physicsSpace(), 0, 0, 1, 0);
     dRandSetSeed(1);
     levelCounter = s_LargestLayout;
     buildLevel();
+    return addRagdolls();
 }
 
 void endScene() {
@@ -75,20 +116,24 @@ void printStep(const char* what, const Figures& f, int steps) {
 }
 
 void benchSteps() {
-    startScene();
-    std::printf("Layout shown as level %d: %d boxes\n\n", levelCounter, crateCount);
+    const int ragdolls = startScene();
+    std::printf("Layout shown as level %d: %d boxes; %d ragdolls with %d bodies%s\n\n", levelCounter,
+                crateCount, ragdolls, ragdollBodies(), ragdolls ? "" : " (no baked character here)");
     std::printf("| %-44s | %8s | %8s | %8s | %6s |\n", "physicsStep(0.0225)", "mean ms", "median", "worst",
                 "steps");
     std::printf(
         "|----------------------------------------------|----------|----------|----------|--------|\n");
-    printStep("crates falling (first 150 steps)", stepTimes(150), 150);
+    printStep("boxes and ragdolls falling (first 150 steps)", stepTimes(150), 150);
+    // Settle as the physics thread would, in 5 ms sub-steps with its rest checks.
+    PhysicsLoop loop(0, &physicsStep);
+    std::int64_t now = 0;
     int settling = 0;
     while (enabledBodies() > 0 && settling < 20000) {
-        physicsStep(s_LongestStep);
+        loop.iterate(now += 5);
         ++settling;
     }
-    std::printf("(all boxes at rest after %d further steps; %d still enabled)\n", settling, enabledBodies());
-    printStep("boxes at rest", stepTimes(2000), 2000);
+    std::printf("(everything at rest after %d further steps; %d still enabled)\n", settling, enabledBodies());
+    printStep("everything at rest", stepTimes(2000), 2000);
     endScene();
 }
 
