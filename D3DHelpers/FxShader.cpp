@@ -4,6 +4,7 @@
 #include "D3DHelpers/FxException.h"
 #include "D3DHelpers/FxIncludeManager.h"
 #include "Platform/Device.h"
+#include "System/Assert.h"
 
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@ namespace D3DHelpers {
 using namespace Platform;
 
 void FxShader::init(const char* code) {
+    QUARN_ASSERT(code != NULL);
     terminate();
     FxIncludeManager includes;
     TextBuffer* errors = nullptr;

@@ -55,7 +55,9 @@ HeadlessContext::~HeadlessContext() {
     State& s = *m_State;
     eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(s.display, s.context);
-    eglTerminate(s.display);
+    // The display stays initialised for the rest of the process (the next context reuses
+    // it): terminating it unloads the driver, and what the driver still holds would then be
+    // reported as leaks by the sanitizer builds.
 }
 
 const char* HeadlessContext::renderer() const {
