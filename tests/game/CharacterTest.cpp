@@ -14,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <typeinfo>
 
 using Quarn::Pointer;
 using Quarn::Math::Matrix4x4;
@@ -121,6 +122,24 @@ TEST_F(CharacterTest, GoingLimpKeepsThePoseAndStopsMoving) {
     // The ragdoll's world-space bones draw the figure where it stood.
     for (int i = 0; i < drawn.size(); ++i)
         EXPECT_APPROX(world * drawn[i], c->controller->bones()[i], 1e-5f) << "bone " << i;
+}
+
+TEST_F(CharacterTest, ARagdollLeavesNoTracedObjectBehind) {
+    auto live = [] {
+        Quarn::Memory::LeakTable& t = Quarn::Memory::LeakTable::instance();
+        return t.count(typeid(RagdollController::BodyNfo).name()) +
+               t.count(typeid(RagdollController::BoneBoxCallback).name()) +
+               t.count(typeid(RagdollController::JointCallback).name());
+    };
+    const int before = live();
+    {
+        Pointer<Character> c = make(QuarnTest::bipedDescriptions());
+        c->goLimp();
+        const auto& r = dynamic_cast<const RagdollController&>(*c->controller);
+        EXPECT_EQ(before + static_cast<int>(r.bodies().size() + r.connectorBodies().size()), live())
+            << "one record per body; the callbacks are gone once the ragdoll is built";
+    }
+    EXPECT_EQ(before, live());
 }
 
 TEST_F(CharacterTest, MissingDescriptionsAreFatal) {
