@@ -1,6 +1,8 @@
-// A window with a small shadowed box scene drawn through the platform layer. Quits by itself
-// after the given number of frames (0: runs until Esc) and can keep the last frame as a PNG,
-// after checking that the sky has the clear colour and the floating crate casts a shadow.
+// A window with a small shadowed box scene drawn through the platform layer.
+//   platform_demo [frames [screenshot.png [echo]]]
+// Quits by itself after the given number of frames (0: runs until Esc) and can keep the last
+// frame as a PNG, after checking that the sky has the clear colour and the floating crate
+// casts a shadow. With "echo", every key and mouse button event the shell delivers is printed.
 
 #include "Image/Image_generic.h"
 #include "Platform/demo/DemoScene.h"
@@ -72,9 +74,26 @@ void onRender() {
 
 } // namespace
 
+void echoInput() {
+    SimpleUI::callbacks().onKeyPressed = [](unsigned char key) {
+        std::printf("key down %d\n", key);
+        std::fflush(stdout);
+    };
+    SimpleUI::callbacks().onKeyUnpressed = [](unsigned char key) {
+        std::printf("key up %d\n", key);
+        std::fflush(stdout);
+    };
+    SimpleUI::callbacks().onMouseButtonPressed = [](int x, int y, int button, int flags) {
+        std::printf("button %d flags %d at %d %d\n", button, flags, x, y);
+        std::fflush(stdout);
+    };
+}
+
 int main(int argc, char** argv) {
     s_FramesLeft = argc > 1 ? std::atoi(argv[1]) : 0;
     s_Screenshot = argc > 2 ? argv[2] : "";
+    if (argc > 3 && std::string(argv[3]) == "echo")
+        echoInput();
     try {
         SimpleUI::callbacks().onRender = onRender;
         SimpleUI::callbacks().onAnimate = [](double, float elapsed) { s_Scene->animate(elapsed); };
