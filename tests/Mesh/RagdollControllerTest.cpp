@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -310,6 +312,10 @@ struct JointKindCase {
     int jointType; // library joint type of the joint(s) made
     size_t joints;
 };
+
+void PrintTo(const JointKindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JointKindTest : public RagdollTest, public ::testing::WithParamInterface<JointKindCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -109,6 +111,10 @@ struct JointCase {
     std::function<dJointID(dBodyID, dBodyID)> join;
     bool collide;
 };
+
+void PrintTo(const JointCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JointedPairTest : public PhysicsWorldTest, public ::testing::WithParamInterface<JointCase> {};
 

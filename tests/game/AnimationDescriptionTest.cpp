@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ std::vector<DescriptionCase> descriptionCases() {
         // Only the count of newlines decides how many records are read.
         {"RecordOnOneLine", "rest 0 10 0 0 0\nforward_run 11 30 0 0 1.5\n", {rest}},
     };
+}
+
+void PrintTo(const DescriptionCase& c, std::ostream* os) {
+    *os << c.label;
 }
 
 class DescriptionFile : public ::testing::TestWithParam<DescriptionCase> {

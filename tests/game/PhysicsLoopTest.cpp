@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct CatchUpCase {
     std::int64_t gapMs;
     std::vector<float> subStepsMs;
 };
+
+void PrintTo(const CatchUpCase& c, std::ostream* os) {
+    *os << c.gapMs << " ms";
+}
 
 class CatchUpTest : public PhysicsLoopTest, public ::testing::WithParamInterface<CatchUpCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using Quarn::Pointer;
@@ -77,6 +79,10 @@ struct JointCase {
     Vector3f axis2;
     float lo2, hi2;
 };
+
+void PrintTo(const JointCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MyJointCallbackTest : public ::testing::TestWithParam<JointCase> {
 protected:

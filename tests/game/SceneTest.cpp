@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -99,6 +101,10 @@ std::vector<BuilderCase> builderCases() {
          [] { addPillar(Vector2f(0, 2), 7); },
          {{2, {0.5f, 0.5f, 7}, {0, 2, 3.5f}, 0.08f, 0, true}}},
     };
+}
+
+void PrintTo(const BuilderCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class BuilderTest : public SceneTest, public ::testing::WithParamInterface<BuilderCase> {};
