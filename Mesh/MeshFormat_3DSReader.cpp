@@ -191,10 +191,12 @@ bool unpack(const std::string& report, std::vector<TriangleMeshVertex>& vertices
         return false;
     const char* p = report.data() + 1 + sizeof counts;
     vertices.resize(counts[0]);
-    std::memcpy(static_cast<void*>(vertices.data()), p, counts[0] * sizeof(TriangleMeshVertex));
+    if (counts[0] > 0)
+        std::memcpy(static_cast<void*>(vertices.data()), p, counts[0] * sizeof(TriangleMeshVertex));
     triangles.resize(counts[1]);
-    std::memcpy(static_cast<void*>(triangles.data()), p + counts[0] * sizeof(TriangleMeshVertex),
-                counts[1] * sizeof(Math::Tuple3i));
+    if (counts[1] > 0)
+        std::memcpy(static_cast<void*>(triangles.data()), p + counts[0] * sizeof(TriangleMeshVertex),
+                    counts[1] * sizeof(Math::Tuple3i));
     return true;
 }
 

@@ -69,6 +69,15 @@ TEST(MeshFormat3DSTest, EveryMeshOfTheSceneIsGathered) {
     }
 }
 
+TEST(MeshFormat3DSTest, SceneWithoutMeshesGivesAnEmptyMesh) {
+    MeshFileFolder folder;
+    std::string file = folder.path("none.3ds");
+    write3DS(file, 0);
+    std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(file.c_str()));
+    EXPECT_EQ(mesh->numVertices(), 0);
+    EXPECT_EQ(mesh->numTriangles(), 0);
+}
+
 TEST(MeshFormat3DSTest, UnreadableFilesAreErrorsNamingTheFile) {
     MeshFileFolder folder;
     std::string badIndex = folder.path("badindex.3ds");
