@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace Quarn;
@@ -45,6 +46,33 @@ std::string boxProc() {
            "interAreaPortals { /* numAreas = */ 1 /* numIAP = */ 0\n}\n"
            "nodes { /* numNodes = */ 1\n/* node 0 */ ( 1 0 0 0 ) -1 -1\n}\n"
            "shadowModel { /* name = */ \"_prelight_light\"\n/* numVerts = */ 0 /* noCaps = */ 0 }\n";
+}
+
+/// The box [-1, 1]^3 as one proc surface: four vertices and two triangles per side, wound
+/// counter-clockwise seen from outside, with the side's normal and a texture corner each.
+std::string cubeProc() {
+    std::string verts, indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = 1; sign >= -1; sign -= 2) {
+            const int base = (axis * 2 + (sign < 0)) * 4;
+            const int order[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int k = 0; k < 4; ++k) {
+                const int* uv = order[sign > 0 ? k : 3 - k];
+                float p[3], n[3] = {0, 0, 0};
+                p[axis] = static_cast<float>(sign);
+                p[(axis + 1) % 3] = static_cast<float>(uv[0]);
+                p[(axis + 2) % 3] = static_cast<float>(uv[1]);
+                n[axis] = static_cast<float>(sign);
+                char line[128];
+                std::snprintf(line, sizeof line, "( %g %g %g %d %d %g %g %g ) ", p[0], p[1], p[2], uv[0] > 0,
+                              uv[1] > 0, n[0], n[1], n[2]);
+                verts += line;
+            }
+            for (int i : {0, 1, 2, 0, 2, 3})
+                indices += std::to_string(base + i) + " ";
+        }
+    return "mapProcFile003\nmodel { \"_area0\" 1\n{ \"textures/crate\" 24 36\n" + verts + "\n" + indices +
+           "\n}\n}\n";
 }
 
 struct FailureCase {
@@ -157,6 +185,31 @@ TEST(MeshFormatProcTest, ModelSurfacesLoadIntoTheirTriangles) {
     EXPECT_APPROX(mesh->vertex(4).m_TexCoord, Math::Vector2f(0.5f, 0.25f), 0.0f);
     EXPECT_APPROX(mesh->vertex(4).m_Normal, Vector3f(1, 0, 0), 0.0f);
     EXPECT_APPROX(mesh->bboxMax(), Vector3f(1, 1, 6), 0.0f);
+}
+
+TEST(MeshFormatProcTest, BoxModelLoadsIntoTwelveOutwardTriangles) {
+    MeshFileFolder folder;
+    std::string file = folder.write("cube.proc", cubeProc());
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<Mesh::TriangleMesh> loaded(Mesh::loadTriangleMesh(file.c_str()));
+    ::testing::internal::GetCapturedStderr();
+    auto* mesh = dynamic_cast<MeshPNT*>(loaded.get());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->numVertices(), 24);
+    ASSERT_EQ(mesh->numTriangles(), 12);
+    EXPECT_APPROX(mesh->bboxMin(), Vector3f(-1, -1, -1), 0.0f);
+    EXPECT_APPROX(mesh->bboxMax(), Vector3f(1, 1, 1), 0.0f);
+    float area = 0;
+    for (int t = 0; t < 12; ++t) {
+        const Math::Tuple3i& tri = mesh->triangleAt(t);
+        const Vector3f a = mesh->vertexAt(tri[0]), b = mesh->vertexAt(tri[1]), c = mesh->vertexAt(tri[2]);
+        const Vector3f n = Math::cross(b - a, c - a);
+        area += 0.5f * n.length();
+        // Each triangle faces out, along the normal the file gives its corners.
+        EXPECT_APPROX(n.normalized(), mesh->vertex(tri[0]).m_Normal, 1e-6f) << t;
+        EXPECT_GT(n.dot(a + b + c), 0.0f) << t;
+    }
+    EXPECT_NEAR(area, 24.0f, 1e-5f);
 }
 
 TEST(MeshFormatProcTest, MalformedProcFilesAreErrorsNamingTheFile) {
