@@ -1,0 +1,277 @@
+// Soak: many seeded throws across all eleven layouts, simulated headless at full speed with
+// the game's own functions, the world checked after every physics step.
+//
+// Usage: soak [throws=200] [seed=1]
+// Prints the figures of the run; exits 1 at the first fault (named), 0 when everything held.
+
+#include "HeadlessGame.h"
+
+#include "Memory/LeakProbe.h"
+#include "Mesh/RagdollController.h"
+#include "ODEHelpers/PhysicsWorld.h"
+#include "System/Fatal.h"
+#include "game/Aim.h"
+#include "game/Character.h"
+#include "game/Figures.h"
+#include "game/GameState.h"
+#include "game/Keys.h"
+#include "game/PhysicsLoop.h"
+#include "game/Scene.h"
+#include "support/TestClock.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using QuarnTest::HeadlessGame;
+
+namespace {
+
+/// Frames of 15 ms, each caught up by three physics iterations of 5 ms: the longest sub-step
+/// the loop ever takes, so the world is stepped at its least stable and fastest.
+constexpr int s_FrameMs = 16;
+constexpr int s_IterationMs = 2;
+constexpr int s_ThrowsPerLevel = 10;
+constexpr float s_Gravity = 0.5f;
+/// Highest point anything starts from: the title figure is dropped from 10.
+constexpr float s_HighestStart = 10.0f;
+/// The throw push lasts 200 ms of real time; in world time that is 0.9 units, over which the
+/// half sine averages 2 / pi.
+constexpr float s_PushWorldTime = 200 * PhysicsLoop::s_WorldUnitsPerMs;
+constexpr float s_PushMean = 0.63661977f;
+/// Joints pass momentum along the limbs, so an end box may whip faster than its place on a
+/// rigid figure would move: the bound leaves that much room.
+constexpr float s_SpeedMargin = 2.0f;
+/// Resident memory may move by a few pages with the allocator's pools; a leak of one figure
+/// or scene per throw or level grows it by far more over thousands of throws.
+constexpr long s_AllowedGrowthKb = 2048;
+
+struct Run {
+    QuarnTest::WorldLimits limits;
+    float fastest = 0;
+    long steps = 0;
+    double simulatedMs = 0;
+    QuarnTest::WorldFault fault;
+};
+Run s_Run;
+
+/// The physics step the loop drives: the game's step, then the check of the whole world.
+void checkedStep(float dt) {
+    Quarn::ODEHelpers::physicsStep(dt);
+    ++s_Run.steps;
+    s_Run.simulatedMs += dt / PhysicsLoop::s_WorldUnitsPerMs;
+    if (!s_Run.fault.found())
+        s_Run.fault = QuarnTest::checkWorld(s_Run.limits, s_Run.fastest);
+}
+
+/// The speed bound from the real figure in its running pose. One throw pushes every body but
+/// the first with at most s_MaxThrowPush at the grip for the push's 200 ms: that moves the
+/// ragdoll's centre and turns it about the centre, the turn taken as if all the mass sat at
+/// the box centres (the least inertia, so the fastest turn), the grip and every body at most
+/// the ragdoll's reach from the centre. To that comes a free fall from the highest start.
+float speedBound() {
+    spawnFigure();
+    figures.back()->goLimp();
+    const auto& bodies = ragdollOf(*figures.back()).bodies();
+    double mass = 0, centre[3] = {0, 0, 0};
+    for (dBodyID body : bodies) {
+        dMass m;
+        dBodyGetMass(body, &m);
+        mass += m.mass;
+        for (int k = 0; k < 3; ++k)
+            centre[k] += m.mass * dBodyGetPosition(body)[k];
+    }
+    double inertia = 0, reach = 0;
+    for (dBodyID body : bodies) {
+        dMass m;
+        dBodyGetMass(body, &m);
+        double d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = dBodyGetPosition(body)[k] - centre[k] / mass;
+            d2 += d * d;
+        }
+        inertia += m.mass * d2;
+        reach = std::max(reach, std::sqrt(d2));
+    }
+    const double impulse =
+        static_cast<double>(bodies.size() - 1) * s_MaxThrowPush * s_PushWorldTime * s_PushMean;
+    const double push = impulse / mass;
+    const double turn = impulse * reach / inertia * reach;
+    const double fall = std::sqrt(2.0 * s_Gravity * s_HighestStart);
+    std::printf("ragdoll: %zu bodies, mass %.4f, reach %.3f; from one push the centre moves at %.3f and the "
+                "turn adds %.3f; the fall %.3f\n",
+                bodies.size(), mass, reach, push, turn, fall);
+    clearScene();
+    return static_cast<float>(s_SpeedMargin * (push + turn + fall));
+}
+
+class Soak {
+public:
+    Soak(int throws, unsigned seed) : m_Throws(throws) {
+        std::srand(seed);
+        dRandSetSeed(seed);
+    }
+
+    int run();
+
+private:
+    void frame();
+    void frames(int ms);
+    void nextLevel();
+    bool failed() const { return s_Run.fault.found(); }
+    void sampleMemory();
+
+    QuarnTest::TestClock m_Clock;
+    PhysicsLoop* m_Loop = nullptr;
+    HeadlessGame* m_Game = nullptr;
+    int m_Throws;
+    int m_Levels = 0;
+    int m_Completed = 0;
+    int m_Drops = 0;
+    long m_BoneBreakers = 0;
+    std::vector<long> m_Resident;
+};
+
+void Soak::frame() {
+    for (int t = 0; t < s_FrameMs && !failed(); t += s_IterationMs) {
+        m_Clock.advance(s_IterationMs);
+        m_Loop->iterate(static_cast<std::int64_t>(m_Clock.now()));
+    }
+    m_Game->animate(static_cast<std::int64_t>(m_Clock.now()), static_cast<float>(s_FrameMs));
+    const int before = gameState;
+    m_Game->levelTest();
+    if (before == 0 && gameState == 1)
+        ++m_Completed;
+}
+
+void Soak::frames(int ms) {
+    for (int t = 0; t < ms && !failed(); t += s_FrameMs)
+        frame();
+}
+
+/// The space key where the game takes it (title, level complete); otherwise the same clear
+/// and build it makes, so that every layout comes round at the same pace.
+void Soak::nextLevel() {
+    m_BoneBreakers += boneBreakers;
+    levelCounter = m_Levels % 11;
+    if (gameState == -1 || gameState == 1) {
+        handleKey(' ');
+    } else {
+        clearScene();
+        buildLevel();
+        spawnFigure();
+    }
+    ++m_Levels;
+    s_Run.limits.expectedBoxes = crateCount;
+}
+
+void Soak::sampleMemory() {
+    m_Resident.push_back(QuarnTest::residentKb());
+}
+
+int Soak::run() {
+    const auto wallStart = std::chrono::steady_clock::now();
+    long growthKb = 0;
+    {
+        HeadlessGame game;
+        m_Game = &game;
+        s_Run.limits.maxSpeed = speedBound();
+        PhysicsLoop loop(static_cast<std::int64_t>(m_Clock.now()), &checkedStep);
+        m_Loop = &loop;
+        for (int thrown = 0; thrown < m_Throws && !failed(); ++thrown) {
+            if (thrown % s_ThrowsPerLevel == 0 || gameState == 1)
+                nextLevel();
+            if (thrown % 100 == 0)
+                sampleMemory();
+            // Let the runner come on, aim somewhere in the window and let go.
+            frames(250 + std::rand() % 750);
+            HeadlessGame::moveCursor(std::rand() % 1024, std::rand() % 768);
+            frame();
+            throwFigure();
+            frames(300 + std::rand() % 500);
+            if (std::rand() % 8 == 0) {
+                handleKey('c');
+                ++m_Drops;
+                frames(200);
+            }
+        }
+        sampleMemory();
+        m_BoneBreakers += boneBreakers;
+        m_Game = nullptr;
+        m_Loop = nullptr;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    std::printf("throws                     %d\n", m_Throws);
+    std::printf("levels built / completed   %d / %d (drops with key c: %d, bone breakers: %ld)\n", m_Levels,
+                m_Completed, m_Drops, m_BoneBreakers);
+    std::printf("physics steps              %ld\n", s_Run.steps);
+    std::printf("simulated time             %.1f s (%.1f world units)\n", s_Run.simulatedMs / 1000,
+                s_Run.simulatedMs * PhysicsLoop::s_WorldUnitsPerMs);
+    std::printf("wall time                  %.1f s (%.1f x real time)\n", wall,
+                s_Run.simulatedMs / 1000 / wall);
+    std::printf("fastest body               %.3f (bound %.3f)\n", s_Run.fastest, s_Run.limits.maxSpeed);
+    // The first samples include the growth of allocator pools and the first ragdolls; the
+    // footprint must be flat from the second sample (100 throws, ten levels) on.
+    const long settled = m_Resident.size() > 2 ? m_Resident[1] : m_Resident.front();
+    growthKb = m_Resident.back() - settled;
+    std::printf("resident memory            start %ld kB, after 100 throws %ld kB, end %ld kB, peak %ld kB\n",
+                m_Resident.front(), settled, m_Resident.back(), QuarnTest::peakResidentKb());
+    if (failed()) {
+        std::printf("FAULT after %ld steps, %lld ms after the last throw: %s\n", s_Run.steps,
+                    static_cast<long long>(static_cast<std::int64_t>(m_Clock.now()) - throwTime),
+                    s_Run.fault.what.c_str());
+        return 1;
+    }
+    if (m_Resident.size() > 2 && growthKb > s_AllowedGrowthKb) {
+        std::printf("FAULT: resident memory grew by %ld kB after the first 100 throws\n", growthKb);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+/// Whether the leak table's exit report is silent (every traced object released).
+bool leakTableEmpty() {
+    std::FILE* report = std::tmpfile();
+    if (report == nullptr)
+        return false;
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    dup2(fileno(report), fileno(stderr));
+    Quarn::Memory::LeakTable::instance().exitReport();
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    struct stat written {};
+    const bool empty = fstat(fileno(report), &written) == 0 && written.st_size == 0;
+    std::fclose(report);
+    return empty;
+}
+
+int main(int argc, char** argv) {
+    const int throws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
+    try {
+        Soak soak(throws, seed);
+        const int result = soak.run();
+        if (!leakTableEmpty()) {
+            std::printf("FAULT: traced objects left at the end:\n");
+            Quarn::Memory::LeakTable::instance().statusReport();
+            return 1;
+        }
+        std::printf("leak table                 empty\n");
+        return result;
+    } catch (const Quarn::Errors::Fatal& e) {
+        std::printf("FAULT: %s\n", e.message());
+        return 1;
+    }
+}
