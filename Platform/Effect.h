@@ -52,12 +52,14 @@ public:
 ///   }
 ///
 /// Filters are None, Point or Linear (MipFilter None: no mipmaps); AddressU/AddressV are
-/// Wrap (default) or Clamp. `#include "name"` lines are replaced by the text the include
-/// callback gives. Each stage sees every declaration except the other stage's entry
-/// points; matrices set from row-major floats are used as `M * v`. Profiles vs_1_1 .. vs_3_0
-/// and ps_1_1 .. ps_3_0 are what this device runs; a technique naming a later model
-/// compiles but does not validate. Alpha test of the device applies to the pixel entry's
-/// result.
+/// Wrap (default) or Clamp; filters default to Point with no mipmaps. `#include "name"`
+/// lines are replaced by the text the include callback gives. Each stage sees every
+/// declaration except the other stage's entry points (in the pixel stage an attribute is a
+/// plain global, so shared helpers may name it); helpers must not write varyings.
+/// Matrices set from row-major floats are used as `M * v`. Compile errors name the source
+/// line as "0:<line>(<column>)". Profiles vs_1_1 .. vs_3_0 and ps_1_1 .. ps_3_0 are what this
+/// device runs; a technique naming a later model compiles but does not validate. The
+/// device's alpha test applies to the pixel entry's result; its blending to the colour.
 class Effect : public Resource {
 public:
     /// Handle of a technique, or null when the effect has none of that name.
