@@ -16,6 +16,7 @@ namespace {
 struct PictureSpec {
     std::vector<int> widths; // lit columns per glyph, in code order from '!'
     int leftMargin = 1;
+    int rightMargin = 1;
     int height = 10;
     int top = 2;
     int bottom = 6;
@@ -36,7 +37,7 @@ FontGlyphs::Pixels makePicture(const PictureSpec& spec, std::vector<int>* starts
         strokes.push_back({x, spec.widths[i]});
         x += spec.widths[i] + 1;
     }
-    FontGlyphs::Pixels p(x + 1, spec.height);
+    FontGlyphs::Pixels p(x - 1 + spec.rightMargin, spec.height);
     p.fill(Tuple4ub());
     for (auto [first, width] : strokes)
         for (int c = first; c < first + width; ++c)
@@ -58,16 +59,19 @@ std::vector<int> uniformWidths(int count, int width) {
 TEST(FontGlyphs, GlyphCountMustBeNinetyFour) {
     struct Case {
         int count;
+        int rightMargin;
         const char* expected;
     } cases[] = {
-        {93, "Not enough characters in font (93/94) !"},
-        {95, "Too many characters in font (95/94) !"},
-        {0, "Not enough characters in font (0/94) !"},
-        {300, "Too many characters in font (300/94) !"},
+        {93, 1, "Not enough characters in font (93/94) !"},
+        {95, 1, "Too many characters in font (95/94) !"},
+        {0, 1, "Not enough characters in font (0/94) !"},
+        {300, 1, "Too many characters in font (300/94) !"},
+        {94, 0, "Not enough characters in font (93/94) !"}, // '~' runs into the right edge
     };
     for (const Case& c : cases) {
         PictureSpec spec;
         spec.widths = uniformWidths(c.count, 2);
+        spec.rightMargin = c.rightMargin;
         FontGlyphs::Pixels p = makePicture(spec);
         try {
             FontGlyphs glyphs(p, "fonts/bad.png");
