@@ -102,6 +102,16 @@ void measure(const char* name, bool shadows, bool busy) {
                 f.median - r.median);
 }
 
+// The machine's load while measuring: other work on the two cores slows the rasteriser.
+void printLoad() {
+    double one = 0, five = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf", &one, &five) == 2)
+            std::printf("load average while measuring: %.2f (1 min), %.2f (5 min)\n", one, five);
+        std::fclose(f);
+    }
+}
+
 } // namespace
 
 int main() {
@@ -111,6 +121,7 @@ int main() {
     measure("largest layout, 6 figures", true, true);
     measure("title", false, false);
     measure("largest layout, 6 figures", false, true);
+    printLoad();
     std::printf("frame ms = median of (frame + read-back) - median read-back; target: one display refresh "
                 "(16.7 ms at 60 Hz)\n");
     return 0;
