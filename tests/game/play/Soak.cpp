@@ -1,8 +1,10 @@
 // Soak: many seeded throws across all eleven layouts, simulated headless at full speed with
 // the game's own functions, the world checked after every physics step.
 //
-// Usage: soak [throws=200] [seed=1]
+// Usage: soak [throws=200] [seed=1] [all]
 // Prints the figures of the run; exits 1 at the first fault (named), 0 when everything held.
+// With "all" a fault is counted and named, the scene cleared and the next level built, so that
+// a long run shows how often faults come; it still exits 1 if there was any.
 
 #include "HeadlessGame.h"
 
@@ -36,8 +38,8 @@ namespace {
 
 /// Frames of 15 ms, each caught up by three physics iterations of 5 ms: the longest sub-step
 /// the loop ever takes, so the world is stepped at its least stable and fastest.
-constexpr int s_FrameMs = 16;
-constexpr int s_IterationMs = 2;
+constexpr int s_FrameMs = 15;
+constexpr int s_IterationMs = 5;
 constexpr int s_ThrowsPerLevel = 10;
 constexpr float s_Gravity = 0.5f;
 /// Highest point anything starts from: the title figure is dropped from 10.
@@ -114,7 +116,7 @@ float speedBound() {
 
 class Soak {
 public:
-    Soak(int throws, unsigned seed) : m_Throws(throws) {
+    Soak(int throws, unsigned seed, bool countFaults) : m_Throws(throws), m_CountFaults(countFaults) {
         std::srand(seed);
         dRandSetSeed(seed);
     }
@@ -127,11 +129,15 @@ private:
     void nextLevel();
     bool failed() const { return s_Run.fault.found(); }
     void sampleMemory();
+    void recordFault();
 
     QuarnTest::TestClock m_Clock;
     PhysicsLoop* m_Loop = nullptr;
     HeadlessGame* m_Game = nullptr;
     int m_Throws;
+    bool m_CountFaults;
+    int m_Thrown = 0;
+    int m_Faults = 0;
     int m_Levels = 0;
     int m_Completed = 0;
     int m_Drops = 0;
@@ -172,6 +178,19 @@ void Soak::nextLevel() {
     s_Run.limits.expectedBoxes = crateCount;
 }
 
+/// Names the fault with its time from the last throw; when counting, starts afresh.
+void Soak::recordFault() {
+    ++m_Faults;
+    std::printf("FAULT at throw %d, step %ld, %lld ms after the throw: %s\n", m_Thrown, s_Run.steps,
+                static_cast<long long>(static_cast<std::int64_t>(m_Clock.now()) - throwTime),
+                s_Run.fault.what.c_str());
+    std::fflush(stdout);
+    if (!m_CountFaults)
+        return;
+    s_Run.fault = QuarnTest::WorldFault();
+    nextLevel();
+}
+
 void Soak::sampleMemory() {
     m_Resident.push_back(QuarnTest::residentKb());
 }
@@ -185,10 +204,10 @@ int Soak::run() {
         s_Run.limits.maxSpeed = speedBound();
         PhysicsLoop loop(static_cast<std::int64_t>(m_Clock.now()), &checkedStep);
         m_Loop = &loop;
-        for (int thrown = 0; thrown < m_Throws && !failed(); ++thrown) {
-            if (thrown % s_ThrowsPerLevel == 0 || gameState == 1)
+        for (; m_Thrown < m_Throws && !failed(); ++m_Thrown) {
+            if (m_Thrown % s_ThrowsPerLevel == 0 || gameState == 1)
                 nextLevel();
-            if (thrown % 100 == 0)
+            if (m_Thrown % 100 == 0)
                 sampleMemory();
             // Let the runner come on, aim somewhere in the window and let go.
             frames(250 + std::rand() % 750);
@@ -201,6 +220,8 @@ int Soak::run() {
                 ++m_Drops;
                 frames(200);
             }
+            if (failed())
+                recordFault();
         }
         sampleMemory();
         m_BoneBreakers += boneBreakers;
@@ -209,7 +230,7 @@ int Soak::run() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-    std::printf("throws                     %d\n", m_Throws);
+    std::printf("throws                     %d (faults: %d)\n", m_Thrown, m_Faults);
     std::printf("levels built / completed   %d / %d (drops with key c: %d, bone breakers: %ld)\n", m_Levels,
                 m_Completed, m_Drops, m_BoneBreakers);
     std::printf("physics steps              %ld\n", s_Run.steps);
@@ -224,12 +245,8 @@ int Soak::run() {
     growthKb = m_Resident.back() - settled;
     std::printf("resident memory            start %ld kB, after 100 throws %ld kB, end %ld kB, peak %ld kB\n",
                 m_Resident.front(), settled, m_Resident.back(), QuarnTest::peakResidentKb());
-    if (failed()) {
-        std::printf("FAULT after %ld steps, %lld ms after the last throw: %s\n", s_Run.steps,
-                    static_cast<long long>(static_cast<std::int64_t>(m_Clock.now()) - throwTime),
-                    s_Run.fault.what.c_str());
+    if (m_Faults > 0)
         return 1;
-    }
     if (m_Resident.size() > 2 && growthKb > s_AllowedGrowthKb) {
         std::printf("FAULT: resident memory grew by %ld kB after the first 100 throws\n", growthKb);
         return 1;
@@ -260,8 +277,9 @@ bool leakTableEmpty() {
 int main(int argc, char** argv) {
     const int throws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1u;
+    const bool countFaults = argc > 3 && std::string(argv[3]) == "all";
     try {
-        Soak soak(throws, seed);
+        Soak soak(throws, seed, countFaults);
         const int result = soak.run();
         if (!leakTableEmpty()) {
             std::printf("FAULT: traced objects left at the end:\n");
