@@ -23,6 +23,15 @@ bool isWaveImage(const std::vector<std::uint8_t>& bytes) {
            std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
 }
 
+/// Whether the whole RIFF chunk the header announces is in the file: the player reads the
+/// image as far as the header says, so a cut file would be read past its end.
+bool isComplete(const std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t chunk =
+        static_cast<std::uint32_t>(bytes[4]) | static_cast<std::uint32_t>(bytes[5]) << 8 |
+        static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    return 8 + static_cast<std::uint64_t>(chunk) <= bytes.size();
+}
+
 } // namespace
 
 void setSoundPlayer(SoundPlayer player) {
@@ -51,6 +60,9 @@ std::vector<std::uint8_t> loadSound(const char* path) {
         throw Quarn::Errors::Fatal("loadSound - cannot read %s (%zu of %ld bytes)", path, got, size);
     if (!isWaveImage(bytes))
         throw Quarn::Errors::Fatal("loadSound - %s is not a WAV file", path);
+    if (!isComplete(bytes))
+        throw Quarn::Errors::Fatal("loadSound - %s is cut short (%zu bytes, less than its header announces)",
+                                   path, bytes.size());
     return bytes;
 }
 

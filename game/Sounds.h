@@ -23,7 +23,8 @@ void setSoundPlayer(SoundPlayer player);
 
 /// Reads a whole WAV file into memory. A file that cannot be opened ends the program: the
 /// file is named on standard error before the assertion "f != NULL" fails. A file that is
-/// too large or is not a WAV image throws Fatal naming it.
+/// too large, is not a WAV image or is shorter than its RIFF header says throws Fatal naming
+/// it.
 std::vector<std::uint8_t> loadSound(const char* path);
 
 /// Loads the six effects from folder (throw, collide, win, argh, crack, ouch .wav, in that

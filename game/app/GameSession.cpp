@@ -34,6 +34,16 @@ using Quarn::UIHelpers::SimpleUI;
 namespace {
 
 const char* const s_ScoresFile = ".scores";
+
+/// What start-up has made so far: a run that fails part way undoes just that, while the
+/// window and its graphics context still exist (the renderer's resources cannot outlive them).
+struct Made {
+    bool window = false;
+    bool box = false;
+    bool physics = false;
+    bool square = false;
+};
+Made s_Made;
 const char* const s_CharacterFile = "data/characters/male.animesh";
 const char* const s_TitlePushBody = "Bip01_Spine2";
 
@@ -56,6 +66,7 @@ RequestedSize openWindow(const RequestedSize& requested) {
     checkRequestedSize(requested);
     log("Init UI      ");
     installGameCallbacks();
+    s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);
     const RequestedSize real{SimpleUI::backBufferWidth(), SimpleUI::backBufferHeight()};
     log("[OK]\n");
@@ -83,6 +94,7 @@ void loadSounds() {
 
 void startPhysics() {
     Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+    s_Made.physics = true;
     Quarn::ODEHelpers::contactHook = &impactHook;
     dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
 }
@@ -101,6 +113,7 @@ bool startRenderer(const RequestedSize& size) {
     characterMesh->load(s_CharacterFile);
     setupFigureRenderer(characterMesh);
     Quarn::GPUHelpers::Square::create();
+    s_Made.square = true;
     setupOverlay();
     applyFixedRenderStates();
     return true;
@@ -131,6 +144,7 @@ bool startUp(int argc, const char* const* argv) {
     loadSounds();
 
     Quarn::GPUHelpers::Box::create();
+    s_Made.box = true;
     SimpleUI::trackball().m_Center = Vector3f(0.5f, 0.5f, 0.5f);
     SimpleUI::trackball().m_WalkSpeed = 20;
     SimpleUI::device()->SetRenderState(Quarn::Platform::D3DRS_CULLMODE, Quarn::Platform::D3DCULL_CCW);
@@ -150,16 +164,26 @@ bool startUp(int argc, const char* const* argv) {
     return true;
 }
 
-void shutDown() {
+/// Undoes start-up in reverse order, as far as it got. The physics thread goes first, so that
+/// nothing steps the world while it is taken apart; the best scores are saved only after a
+/// normal run.
+void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
-    saveBestScores(s_ScoresFile, bestScores, stderr);
-    clearScene();
+    if (saveScores)
+        saveBestScores(s_ScoresFile, bestScores, stderr);
+    if (s_Made.physics)
+        clearScene();
     characterMesh = nullptr;
     releaseRenderer();
-    Quarn::GPUHelpers::Square::release();
-    Quarn::GPUHelpers::Box::release();
-    Quarn::ODEHelpers::physicsTerminate();
-    SimpleUI::shutdown();
+    if (s_Made.square)
+        Quarn::GPUHelpers::Square::release();
+    if (s_Made.box)
+        Quarn::GPUHelpers::Box::release();
+    if (s_Made.physics)
+        Quarn::ODEHelpers::physicsTerminate();
+    if (s_Made.window)
+        SimpleUI::shutdown();
+    s_Made = Made();
 }
 
 } // namespace
@@ -167,17 +191,16 @@ void shutDown() {
 int runGame(int argc, const char* const* argv) {
     try {
         if (!startUp(argc, argv)) {
-            stopPhysicsThread(1000);
+            tearDown(false);
             return -1;
         }
         SimpleUI::mainLoop();
     } catch (const Quarn::Errors::Fatal& e) {
         std::fprintf(stderr, "%s\n", e.message());
         std::fflush(stderr);
-        // The physics thread must not outlive the run, even one that failed.
-        stopPhysicsThread(1000);
+        tearDown(false);
         return -1;
     }
-    shutDown();
+    tearDown(true);
     return 0;
 }

@@ -25,9 +25,11 @@ void recordEffect(const void* sound, std::size_t, std::uint32_t flags) {
 SoundRecorder::SoundRecorder() {
     static const char* const names[s_GameSoundCount] = {"throw", "collide", "win", "argh", "crack", "ouch"};
     ScratchDir dir;
-    for (const char* name : names)
-        std::ofstream(dir.file((std::string(name) + ".wav").c_str()), std::ios::binary)
-            << std::string("RIFF\x24\0\0\0WAVE", 12) << name;
+    for (const char* name : names) {
+        std::string image = std::string("RIFF\0\0\0\0WAVE", 12) + name;
+        image[4] = static_cast<char>(image.size() - 8);
+        std::ofstream(dir.file((std::string(name) + ".wav").c_str()), std::ios::binary) << image;
+    }
     std::string folder = dir.file("x");
     folder.pop_back();
     loadGameSounds(folder.c_str());

@@ -25,9 +25,12 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-/// The smallest image that names itself a WAV file, tagged so that buffers differ.
+/// The smallest image that names itself a WAV file, tagged so that buffers differ; its RIFF
+/// chunk size covers the rest.
 std::string waveImage(const std::string& tag) {
-    return std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + tag;
+    std::string image = std::string("RIFF\0\0\0\0WAVEfmt ", 16) + tag;
+    image[4] = static_cast<char>(image.size() - 8);
+    return image;
 }
 
 class SoundsFixture : public ::testing::Test {
@@ -47,9 +50,12 @@ TEST_F(SoundsFixture, LoadsTheWholeFileByteForByte) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), image);
 }
 
-TEST_F(SoundsFixture, RefusesFilesThatAreNotWaveImagesNamingThem) {
+TEST_F(SoundsFixture, RefusesFilesThatAreNotWholeWaveImagesNamingThem) {
+    // A WAV file cut short: the player would read as far as its header says.
+    std::string cut = waveImage("a long tail");
+    cut.resize(cut.size() - 3);
     for (const std::string& content :
-         {std::string(), std::string("RIFF"), std::string("ID3\x03 an mp3 file")}) {
+         {std::string(), std::string("RIFF"), std::string("ID3\x03 an mp3 file"), cut}) {
         writeFile(dir.file("bad.wav"), content);
         try {
             loadSound(dir.file("bad.wav").c_str());
