@@ -6,8 +6,11 @@
 #include "Mesh/TransitionController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Clock.h"
+#include "System/Fatal.h"
 #include "game/MyBoneBoxCallback.h"
 #include "game/MyJointCallback.h"
+
+#include <algorithm>
 
 using Quarn::Pointer;
 using Quarn::Math::Matrix4x4;
@@ -26,6 +29,25 @@ constexpr float s_InitialBlendMs = 100.0f;
 constexpr float s_RunBlendMs = 1000.0f;
 constexpr float s_TimeScale = 0.001f;
 
+/// Checks that the descriptions hold an animation the figure plays, over a range of at least
+/// two keys that the mesh has: anything else is a fault of the descriptions file, reported
+/// naming it rather than failing later inside the animation.
+void requirePlayable(const std::map<std::string, AnimationDescription>& animations, const char* name,
+                     const char* path, const Quarn::Mesh::AnimatedMesh& mesh) {
+    const auto found = animations.find(name);
+    if (found == animations.end())
+        throw Quarn::Errors::Fatal("Cannot load animation descriptions: %s has no animation '%s'", path,
+                                   name);
+    const AnimationDescription& d = found->second;
+    const auto& tracks = mesh.keyframes().bonekeys;
+    const std::int32_t keys = tracks.size() > 0 ? tracks[0].rotations.size() : 0;
+    if (d.firstKey == d.lastKey || (keys > 0 && std::max(d.firstKey, d.lastKey) >= keys))
+        throw Quarn::Errors::Fatal(
+            "Cannot load animation descriptions: %s, animation '%s' plays keys %d to %d; "
+            "it needs two keys or more of the character's 0 to %d",
+            path, name, d.firstKey, d.lastKey, keys - 1);
+}
+
 } // namespace
 
 float Character::s_RunSpeed = 0.7f;
@@ -36,6 +58,8 @@ Matrix4x4 Character::standingRotation() {
 
 Character::Character(const char* descriptionsPath, const Pointer<Quarn::Mesh::AnimatedMesh>& figureMesh)
     : mesh(figureMesh), animations(loadAnimationDescriptions(descriptionsPath)), pivot(figureMesh->pivot) {
+    requirePlayable(animations, "rest", descriptionsPath, *mesh);
+    requirePlayable(animations, "forward_run", descriptionsPath, *mesh);
     const AnimationDescription& d = animations["rest"];
     Pointer<AnimatedMeshController> rest(
         new KeyframeController(mesh, s_RestSpeed, d.velocity, d.firstKey, d.lastKey, true, nullptr));
