@@ -2,6 +2,7 @@
 
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "System/Assert.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "game/Character.h"
@@ -79,6 +80,7 @@ int physicsThreadMain(void*) {
 }
 
 void startPhysicsThread() {
+    QUARN_ASSERT(!s_Thread.joinable());
     stopPhysics = false;
     std::packaged_task<int()> task([] {
         raisePriority();

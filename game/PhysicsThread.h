@@ -19,7 +19,8 @@ extern float stepsPerSecond;
 /// (whose text goes to standard error). The parameter is ignored.
 int physicsThreadMain(void* unused);
 
-/// Starts physicsThreadMain on a thread of its own (stopPhysics is cleared first).
+/// Starts physicsThreadMain on a thread of its own (stopPhysics is cleared first); one
+/// thread at a time (assertion).
 void startPhysicsThread();
 
 /// Sets stopPhysics and waits for the thread, reporting on standard error when it has not

@@ -171,8 +171,9 @@ TEST_P(RagdollStability, ThrownFigureStaysFiniteLandsAndComesToRest) {
             fastestAfterLanding = std::max(fastestAfterLanding, window.linear);
         if (window.enabled == 0 && restAt < 0)
             restAt = 0.5f * static_cast<float>(w);
-        if (restAt >= 0)
+        if (restAt >= 0) {
             EXPECT_EQ(0, window.enabled) << "woke again at " << 0.5 * w << " s";
+        }
     }
     std::printf("[ %s ] mass %.4f, peak body speed %.2f (bound %.1f), at rest after %.1f s\n",
                 GetParam().name, massOf(ragdoll), peak.linear, bound, restAt);
