@@ -9,6 +9,11 @@ namespace {
 
 void ignoreContacts(dBodyID, dBodyID, dContact*, int) {}
 
+/// Whether a body takes part in the step (a static geometry has none).
+bool awake(dBodyID body) {
+    return body != nullptr && dBodyIsEnabled(body) != 0;
+}
+
 dWorldID s_World = nullptr;
 dSpaceID s_Space = nullptr;
 dJointGroupID s_ContactGroup = nullptr;
@@ -56,6 +61,11 @@ dJointGroupID physicsContactGroup() {
 void nearCallback(void*, dGeomID o1, dGeomID o2) {
     dBodyID b1 = dGeomGetBody(o1);
     dBodyID b2 = dGeomGetBody(o2);
+    // Resting bodies touching only resting bodies or the static scene need no contacts: the
+    // step leaves them where they are. A moving body that reaches one still makes its
+    // contacts, and those wake it.
+    if (!awake(b1) && !awake(b2))
+        return;
     // Jointed neighbours (ragdoll boxes, connector bodies) are allowed to overlap.
     if (b1 && b2 && dAreConnectedExcluding(b1, b2, dJointTypeContact))
         return;

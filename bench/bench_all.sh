@@ -55,12 +55,12 @@ peak=$(session_figure "peak resident memory")
 verdict() {
   awk -v v="$1" -v l="$2" -v how="$3" 'BEGIN { ok = how == "at-most" ? v <= l : v >= l; print ok ? "met" : "MISSED" }'
 }
-row() { printf '| %-58s | %14s | %-22s | %-6s |\n' "$1" "$2" "$3" "$4"; }
+row() { printf '| %-70s | %14s | %-22s | %-6s |\n' "$1" "$2" "$3" "$4"; }
 
 echo
 grep -F "Layout shown as level" "$logs/physics.txt" || true
 row "figure" "this machine" "limit" ""
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..60})" "$(printf -- '-%.0s' {1..16})" \
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..72})" "$(printf -- '-%.0s' {1..16})" \
   "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..8})"
 row "physicsStep(0.0225), largest layout, boxes falling (mean)" "$falling ms" "2 ms (iteration pace)" \
   "$(verdict "$falling" 2 at-most)"
