@@ -94,6 +94,21 @@ TEST_F(Screenshots, TitleLevelAndLevelComplete) {
         figures = kept;
     }
 
+    // Key b shows the physics boxes of the newest figure once it is a ragdoll.
+    {
+        std::vector<Pointer<Character>> kept = figures;
+        figures = {kept[0], kept[1]}; // the flying figure is the newest
+        scene.frame();
+        std::vector<std::uint8_t> skinOnly = scene.pixels();
+        showRagdollBoxes = true;
+        scene.frame();
+        scene.save("artifacts/ragdoll_boxes.png");
+        EXPECT_GT(pixelsDiffering(skinOnly, scene.pixels(), w, h, 0.35f, 0.4f, 0.65f, 0.8f), 300)
+            << "ragdoll boxes are drawn";
+        showRagdollBoxes = false;
+        figures = kept;
+    }
+
     gameState = 1;
     levelCounter = 1;
     guysThrown = 3;
