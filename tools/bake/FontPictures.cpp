@@ -126,6 +126,32 @@ void checkStrokes(std::vector<GlyphImage>& glyphs, const GlyphImage& apostrophe)
     }
 }
 
+/// The overlay sizes glyphs in window fractions, relative to the widest glyph, so on the
+/// game's 4:3 window every letter would come out 4/3 too wide and the longer lines would run
+/// off the screen. Drawing the rarely shown '@' 4/3 wider than any other glyph (columns
+/// repeated, so it stays one group) makes it the widest and keeps the letters in proportion.
+void widenAtSign(std::vector<GlyphImage>& glyphs) {
+    GlyphImage& at = glyphs['@' - s_FirstChar];
+    int widest = 0;
+    for (const GlyphImage& g : glyphs)
+        if (&g != &at)
+            widest = std::max(widest, g.width);
+    int width = (widest * 4 + 2) / 3;
+    if (width <= at.width)
+        return;
+    GlyphImage wide = at;
+    wide.width = width;
+    wide.colour.assign(static_cast<std::size_t>(width) * at.height, Colour(1, 1, 1));
+    wide.ink.assign(wide.colour.size(), 0.0f);
+    for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int source = std::min(at.width - 1, x * at.width / width);
+            wide.inkAt(x, y) = at.inkAt(source, y);
+            wide.colourAt(x, y) = at.colourAt(source, y);
+        }
+    at = wide;
+}
+
 void dilate(GlyphImage& g, int radius) {
     std::vector<float> grown(g.ink.size(), 0.0f);
     for (int y = 0; y < g.height; ++y)
@@ -173,6 +199,7 @@ Picture FontPictures::baseFont() {
     GlyphRenderer font(s_SansFont, 30);
     std::vector<GlyphImage> glyphs = renderAll(font, 0);
     checkStrokes(glyphs, fromBitmap(font.render('\''), 0));
+    widenAtSign(glyphs);
     return assemble(glyphs, font.ascender(), font.descender(), 3);
 }
 
@@ -194,6 +221,7 @@ Picture FontPictures::gameFont() {
         paintDisplay(q, lineTop, lineBottom);
         glyphs['"' - s_FirstChar] = q;
     }
+    widenAtSign(glyphs);
     return assemble(glyphs, font.ascender() + outline, font.descender() + outline, 3);
 }
 
