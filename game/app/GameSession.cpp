@@ -25,6 +25,7 @@
 #include "render/Renderer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 using Quarn::Math::Quaternion;
 using Quarn::Math::Vector2f;
@@ -62,9 +63,20 @@ void installShellServices() {
     shellServices.quit = [] { SimpleUI::quit(); };
 }
 
+/// Without a display the window system may still come up on an invisible off-screen surface;
+/// a player would then wait for a window that never shows. An explicitly chosen video driver
+/// (SDL_VIDEODRIVER) is taken as meant.
+void requireDisplay() {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("SDL_VIDEODRIVER") == nullptr)
+        throw Quarn::Errors::Fatal(
+            "Tumblewreck needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
 RequestedSize openWindow(const RequestedSize& requested) {
     checkRequestedSize(requested);
     log("Init UI      ");
+    requireDisplay();
     installGameCallbacks();
     s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);

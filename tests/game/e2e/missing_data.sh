@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real game with one data file missing, then damaged, at a time: each run must end
 # by itself with exit code 255 (-1) and a message naming the file, never with a crash, a hang
-# or objects left behind, and must not save the best scores.
+# or objects left behind, and must not save the best scores. Last, without any display.
 #
 #   missing_data.sh <tumblewreck binary> <baked data folder>
 set -euo pipefail
@@ -46,3 +46,17 @@ for entry in "${missing[@]/#/missing:}" "${damaged[@]/#/damaged:}"; do
   rm -rf "$run"
   ((failures == 0)) || exit 1
 done
+
+# No display at all: the game says so at once instead of running unseen.
+run=$(mktemp -d)
+ln -s "$data" "$run/data"
+code=0
+(cd "$run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$game" >/dev/null 2>stderr.log) || code=$?
+if ((code != 255)) || ! grep -q 'needs a graphical display' "$run/stderr.log"; then
+  echo "FAIL: without a display the game ended with code $code:"
+  cat "$run/stderr.log"
+  rm -rf "$run"
+  exit 1
+fi
+echo "ok: without a display: $(grep 'display' "$run/stderr.log")"
+rm -rf "$run"
