@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
 namespace Quarn {
 namespace Platform {
@@ -100,6 +102,18 @@ void Application::init(const char* extraCommandLine) {
         return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Errors::Fatal("Application::init - cannot open a display (%s)", SDL_GetError());
+    // When no real display answers, SDL falls back to its off-screen driver and the game would
+    // run where nobody sees it. Only take an invisible driver when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible =
+        driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Errors::Fatal(
+            "Application::init - cannot open a display (no display answered; SDL offered only "
+            "its '%s' driver)",
+            driver);
+    }
     m_State->video = true;
     m_State->quit = false;
 }
