@@ -88,8 +88,24 @@ void nearCallback(void*, dGeomID o1, dGeomID o2) {
     }
 }
 
+namespace {
+
+/// Whether any geometry of the one space is carried by an awake body; with none, every pair
+/// would be skipped, so the collision pass (the dearest part of a settled scene's step) is
+/// left out.
+bool anythingAwake() {
+    const int count = dSpaceGetNumGeoms(s_Space);
+    for (int i = 0; i < count; ++i)
+        if (awake(dGeomGetBody(dSpaceGetGeom(s_Space, i))))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void physicsStep(float dt) {
-    dSpaceCollide(s_Space, nullptr, nearCallback);
+    if (anythingAwake())
+        dSpaceCollide(s_Space, nullptr, nearCallback);
     if (s_HookError) {
         dJointGroupEmpty(s_ContactGroup);
         std::exception_ptr error = s_HookError;

@@ -30,7 +30,7 @@ struct Case {
     bool boxContact;    ///< expected contact between the two boxes
 };
 
-class RestingContactsTest : public ::testing::TestWithParam<Case> {
+class RestingContactsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         physicsInit(Quarn::Math::Tuple3f(0, 0, -0.5f));
@@ -56,7 +56,9 @@ protected:
     ContactHook m_DefaultHook = contactHook;
 };
 
-TEST_P(RestingContactsTest, OnlyPairsWithAMovingBodyMakeContacts) {
+class RestingPairsTest : public RestingContactsTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(RestingPairsTest, OnlyPairsWithAMovingBodyMakeContacts) {
     // Two boxes stacked on the ground, each pressing slightly into what carries it.
     dBodyID lower = box(0.499f, GetParam().lowerAwake);
     dBodyID upper = box(1.498f, GetParam().upperAwake);
@@ -68,7 +70,7 @@ TEST_P(RestingContactsTest, OnlyPairsWithAMovingBodyMakeContacts) {
     EXPECT_EQ(GetParam().lowerAwake || GetParam().upperAwake, dBodyIsEnabled(lower) != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, RestingContactsTest,
+INSTANTIATE_TEST_SUITE_P(States, RestingPairsTest,
                          ::testing::Values(Case{"BothResting", false, false, false, false},
                                            Case{"MovingOnResting", false, true, false, true},
                                            Case{"RestingOnMoving", true, false, true, true},
