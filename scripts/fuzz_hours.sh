@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Long fuzzing runs, one target after another, in a build directory of the caller's choice,
-# at the lowest CPU priority (the machine is shared). New finds are merged back into the
-# committed corpus with -merge=1 so that it stays small; every run's last lines are logged.
+# at the lowest CPU priority (the machine is shared). Afterwards the committed seeds, the
+# corpus and the new finds are cut to the smallest set that keeps their coverage (inputs of
+# at most 4 KiB) in <build>/merged/<Name>, ready to replace fuzz/corpus/<Name>; every run's
+# last lines are logged.
 # Usage: scripts/fuzz_hours.sh <seconds-per-target> <build-dir> <Name>...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +29,8 @@ for name in "$@"; do
     "$found" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|ERROR|SUMMARY|timeout|leak' "$log" | tail -n 8 || true
   echo "== $name exit status $status"
-  # Keep only the inputs that add coverage to the committed seeds.
   merged=$(mktemp -d)
-  nice -n 19 "$build/fuzz/fuzz_$name" -merge=1 "$merged" "fuzz/corpus/$name" "$found" \
+  nice -n 19 "$build/fuzz/fuzz_$name" -set_cover_merge=1 -max_len=4096 "$merged" "fuzz/corpus/$name" "$found" \
     >"$build/logs/$name.merge.log" 2>&1 || true
   echo "== $name corpus after merge: $(ls "$merged" | wc -l) files, $(du -sk "$merged" | cut -f1) KiB"
   rm -rf "$build/merged/$name" && mkdir -p "$build/merged" && mv "$merged" "$build/merged/$name"
