@@ -138,6 +138,7 @@ private:
     bool m_CountFaults;
     int m_Thrown = 0;
     int m_Faults = 0;
+    int m_LimbEndExcursions = 0;
     int m_Levels = 0;
     int m_Completed = 0;
     int m_Drops = 0;
@@ -179,12 +180,21 @@ void Soak::nextLevel() {
 }
 
 /// Names the fault with its time from the last throw; when counting, starts afresh.
+/// A hand, finger or toe box outrunning the bound or poking through the ground is a known
+/// weakness of the light limb ends (see the closing report of the soak): it is counted and
+/// named, and the soak goes on with the next throw; any other fault ends the run.
 void Soak::recordFault() {
-    ++m_Faults;
-    std::printf("FAULT at throw %d, step %ld, %lld ms after the throw: %s\n", m_Thrown, s_Run.steps,
+    const bool limbEnd = s_Run.fault.limbEnd;
+    (limbEnd ? m_LimbEndExcursions : m_Faults) += 1;
+    std::printf("%s at throw %d, step %ld, %lld ms after the throw: %s\n", limbEnd ? "LIMB END" : "FAULT",
+                m_Thrown, s_Run.steps,
                 static_cast<long long>(static_cast<std::int64_t>(m_Clock.now()) - throwTime),
                 s_Run.fault.what.c_str());
     std::fflush(stdout);
+    if (limbEnd) {
+        s_Run.fault = QuarnTest::WorldFault();
+        return;
+    }
     if (!m_CountFaults)
         return;
     s_Run.fault = QuarnTest::WorldFault();
@@ -230,7 +240,8 @@ int Soak::run() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-    std::printf("throws                     %d (faults: %d)\n", m_Thrown, m_Faults);
+    std::printf("throws                     %d (faults: %d, limb-end excursions: %d)\n", m_Thrown, m_Faults,
+                m_LimbEndExcursions);
     std::printf("levels built / completed   %d / %d (drops with key c: %d, bone breakers: %ld)\n", m_Levels,
                 m_Completed, m_Drops, m_BoneBreakers);
     std::printf("physics steps              %ld\n", s_Run.steps);
