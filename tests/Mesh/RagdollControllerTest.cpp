@@ -38,7 +38,7 @@ struct FrameSpec {
     const char* name;
     int bone;
     Vector3f bindPosition;
-    int parent; // index into the spec list, -1 for the root
+    int parent; // index into the frame list, -1 for the root
 };
 
 Pointer<AnimatedMesh> makeSkeleton(const std::vector<FrameSpec>& frames) {
