@@ -46,16 +46,7 @@ void Box::emit(SimpleMesh& mesh) {
 
 void Box::create() {
     QUARN_ASSERT(s_Box == NULL);
-    SimpleMesh* mesh = new SimpleMesh();
-    mesh->begin(Platform::D3DPT_TRIANGLELIST);
-    emit(*mesh);
-    try {
-        mesh->end();
-    } catch (...) {
-        delete mesh;
-        throw;
-    }
-    s_Box = mesh;
+    s_Box = SimpleMesh::buildTriangleList(&emit);
     s_UsageCounter = 1;
 }
 

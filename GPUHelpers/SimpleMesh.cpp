@@ -45,6 +45,19 @@ void SimpleMesh::vertex(float x, float y, float z) {
     m_Vertices.push_back(m_Current);
 }
 
+SimpleMesh* SimpleMesh::buildTriangleList(void (*emit)(SimpleMesh&)) {
+    SimpleMesh* mesh = new SimpleMesh();
+    mesh->begin(Platform::D3DPT_TRIANGLELIST);
+    emit(*mesh);
+    try {
+        mesh->end();
+    } catch (...) {
+        delete mesh;
+        throw;
+    }
+    return mesh;
+}
+
 void SimpleMesh::end() {
     QUARN_ASSERT(m_Buffer == NULL);
     m_Device = QUARN_DIRECT3D_DEVICE;

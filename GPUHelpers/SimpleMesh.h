@@ -40,6 +40,10 @@ public:
     /// clears the list. Device failures throw D3DException naming the call.
     void end();
 
+    /// A new triangle list holding what `emit` emits, its buffer built; nothing is left behind
+    /// when the device fails (the D3DException passes on).
+    static SimpleMesh* buildTriangleList(void (*emit)(SimpleMesh&));
+
     /// Draws the whole buffer as one triangle list from stream 0. Sets no transform,
     /// texture or effect: callers do.
     void draw() const;

@@ -19,16 +19,7 @@ void Square::emit(SimpleMesh& mesh) {
 
 void Square::create() {
     QUARN_ASSERT(s_Square == NULL);
-    SimpleMesh* mesh = new SimpleMesh();
-    mesh->begin(Platform::D3DPT_TRIANGLELIST);
-    emit(*mesh);
-    try {
-        mesh->end();
-    } catch (...) {
-        delete mesh;
-        throw;
-    }
-    s_Square = mesh;
+    s_Square = SimpleMesh::buildTriangleList(&emit);
     s_UsageCounter = 1;
 }
 
