@@ -44,6 +44,12 @@ struct Keyframes {
     std::int32_t numKeys = 0;                                     ///< keys per track
     Memory::Array<BoneKeys> bonekeys;                             ///< one track per animated bone
     std::map<std::string, std::int32_t> boneNametoAnimationIndex; ///< frame name -> index into bonekeys
+
+    /// The track of the frame with this name, or null when the frame is not animated.
+    const BoneKeys* track(const std::string& frameName) const {
+        auto found = boneNametoAnimationIndex.find(frameName);
+        return found == boneNametoAnimationIndex.end() ? nullptr : &bonekeys[found->second];
+    }
 };
 
 } // namespace Mesh

@@ -13,14 +13,13 @@ SimpleKeyframeController::SimpleKeyframeController(const Pointer<AnimatedMesh>& 
 void SimpleKeyframeController::boneTransform(float time, const AnimatedMesh::FramePointer& node,
                                              Math::Quaternion& rotation, Math::Tuple3f& translation,
                                              Math::Tuple3f& scale) const {
-    const Keyframes& keyframes = m_AnimatedMesh->keyframes();
-    auto track = keyframes.boneNametoAnimationIndex.find(node->data().name);
-    if (track == keyframes.boneNametoAnimationIndex.end()) {
+    const BoneKeys* track = m_AnimatedMesh->keyframes().track(node->data().name);
+    if (track == nullptr) {
         translation = Math::Tuple3f(0, 0, 0);
         scale = Math::Tuple3f(1, 1, 1);
         return;
     }
-    const BoneKeys& keys = keyframes.bonekeys[track->second];
+    const BoneKeys& keys = *track;
     std::int32_t k = static_cast<std::int32_t>(m_Key);
     rotation = keys.rotations[k].q;
     translation = keys.translations[k].v;

@@ -16,6 +16,21 @@ Device* Device::s_Current = nullptr;
 
 namespace {
 
+/// A GL buffer of `length` uninitialised bytes, or 0 when the driver cannot make it.
+GLuint createBufferStorage(GLsizeiptr length) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteBuffers(1, &name);
+        return 0;
+    }
+    return name;
+}
+
 constexpr int s_MaxTargets = 4;
 constexpr int s_AttributeSlots = 5;
 
@@ -492,16 +507,9 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     *buffer = nullptr;
     if (length == 0 || shared != nullptr)
         return D3DERR_INVALIDCALL;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, GL_STATIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteBuffers(1, &name);
+    GLuint name = createBufferStorage(length);
+    if (name == 0)
         return D3DERR_OUTOFVIDEOMEMORY;
-    }
     *buffer = new VertexBuffer(name, length, fvf);
     return D3D_OK;
 }
@@ -513,16 +521,9 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     *buffer = nullptr;
     if (length == 0 || format != D3DFMT_INDEX16 || shared != nullptr)
         return D3DERR_INVALIDCALL;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, GL_STATIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteBuffers(1, &name);
+    GLuint name = createBufferStorage(length);
+    if (name == 0)
         return D3DERR_OUTOFVIDEOMEMORY;
-    }
     *buffer = new IndexBuffer(name, length);
     return D3D_OK;
 }
