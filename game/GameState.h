@@ -38,7 +38,7 @@ extern int boneBreakers;
 /// The figures, oldest first; the newest is the running one.
 extern std::vector<Quarn::Memory::Pointer<Character>> figures;
 
-/// The push of the latest throw, its point of application and its time (ms).
+/// The push of the latest throw, the grip it was aimed from and its time (ms).
 extern Quarn::Math::Vector3f throwVector;
 extern Quarn::Math::Vector3f throwOrigin;
 extern std::int64_t throwTime;

@@ -111,9 +111,11 @@ void pushThrownFigure(Character& figure, float strength) {
     // The push is given in the figure's frame; a ragdoll's frame is the world's.
     const Quarn::Math::Vector3f force =
         figure.worldMatrix().inverse().transformVector(throwVector) * strength;
+    // Each body but the first (the small box at the root joint) gets the push at its own
+    // centre. Given at the grip, as the throw line suggests, the force's arm spun the light
+    // hand, finger and toe boxes hard enough to fling them far faster than the figure and
+    // through the ground; at the centres the figure flies where it is aimed, limbs trailing.
     const std::vector<dBodyID>& bodies = ragdoll->bodies();
-    // The first body, the small box at the root joint, is left out.
     for (std::size_t i = 1; i < bodies.size(); ++i)
-        dBodyAddForceAtPos(bodies[i], force.x(), force.y(), force.z(), throwOrigin.x(), throwOrigin.y(),
-                           throwOrigin.z());
+        dBodyAddForce(bodies[i], force.x(), force.y(), force.z());
 }

@@ -64,7 +64,7 @@ protected:
     QuarnTest::ScratchDir m_Dir;
 };
 
-TEST_F(ThrowPushTest, PushesEveryBodyButTheFirstWithAHalfSineAtTheGrip) {
+TEST_F(ThrowPushTest, PushesEveryBodyButTheFirstWithAHalfSineAtItsCentre) {
     const std::int64_t start = 50000;
     throwTime = start;
     PhysicsLoop loop(start, sampleForces);
@@ -86,9 +86,8 @@ TEST_F(ThrowPushTest, PushesEveryBodyButTheFirstWithAHalfSineAtTheGrip) {
         EXPECT_APPROX(Vector3f(0, 0, 0), s.forces[0], 0) << "the first body is left out";
         for (std::size_t b = 1; b < s.forces.size(); ++b) {
             EXPECT_APPROX(throwVector * strength, s.forces[b], 1e-7f);
-            // Applied at the grip, not at the body's centre.
-            const Vector3f arm = throwOrigin - read(dBodyGetPosition(s_Ragdoll->bodies()[b]));
-            EXPECT_APPROX(Quarn::Math::cross(arm, throwVector * strength), s.torques[b], 1e-7f);
+            // At the body's centre: no turn of its own, however far it is from the grip.
+            EXPECT_APPROX(Vector3f(0, 0, 0), s.torques[b], 0);
         }
     }
 }

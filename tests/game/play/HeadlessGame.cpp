@@ -113,22 +113,6 @@ std::string describe(const char* fault, dBodyID body) {
     return text;
 }
 
-/// Hands, fingers and toes: boxes of about a percent of the figure's mass at the ends of the
-/// joint chains, which whip far faster than the rest of the figure.
-bool isLimbEnd(dBodyID body) {
-    const std::string name = nameOf(body);
-    for (const char* end : {"Hand", "Finger", "Toe"})
-        if (name.rfind("figure ", 0) == 0 && name.find(end) != std::string::npos)
-            return true;
-    return false;
-}
-
-WorldFault limbFault(const char* fault, dBodyID body) {
-    WorldFault f{describe(fault, body)};
-    f.limbEnd = isLimbEnd(body);
-    return f;
-}
-
 WorldFault checkBody(dBodyID body, const WorldLimits& limits, float& fastest) {
     const dReal* p = dBodyGetPosition(body);
     const dReal* q = dBodyGetQuaternion(body);
@@ -139,9 +123,9 @@ WorldFault checkBody(dBodyID body, const WorldLimits& limits, float& fastest) {
     const float speed = static_cast<float>(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
     fastest = std::max(fastest, speed);
     if (speed > limits.maxSpeed)
-        return limbFault("body faster than the bound", body);
+        return {describe("body faster than the bound", body)};
     if (p[2] < limits.lowestZ)
-        return limbFault("body fell through the ground", body);
+        return {describe("body fell through the ground", body)};
     return {};
 }
 

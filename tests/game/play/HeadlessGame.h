@@ -53,8 +53,6 @@ std::uint64_t poseHash();
 /// What a check of the world found wrong; empty when everything holds.
 struct WorldFault {
     std::string what;
-    /// The body at fault is a hand, finger or toe box: the light ends of the limbs.
-    bool limbEnd = false;
     bool found() const { return !what.empty(); }
 };
 

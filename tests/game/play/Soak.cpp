@@ -74,10 +74,11 @@ void checkedStep(float dt) {
 }
 
 /// The speed bound from the real figure in its running pose. One throw pushes every body but
-/// the first with at most s_MaxThrowPush at the grip for the push's 200 ms: that moves the
-/// ragdoll's centre and turns it about the centre, the turn taken as if all the mass sat at
-/// the box centres (the least inertia, so the fastest turn), the grip and every body at most
-/// the ragdoll's reach from the centre. To that comes a free fall from the highest start.
+/// the first with at most s_MaxThrowPush at its centre for the push's 200 ms: that moves the
+/// ragdoll's centre and, as the pushed centres need not balance about the mass centre, may
+/// turn it about the centre: the turn is taken as if all the mass sat at the box centres (the
+/// least inertia, so the fastest turn) and every body were pushed at the ragdoll's reach from
+/// the centre. To that comes a free fall from the highest start.
 float speedBound() {
     spawnFigure();
     figures.back()->goLimp();
@@ -138,7 +139,6 @@ private:
     bool m_CountFaults;
     int m_Thrown = 0;
     int m_Faults = 0;
-    int m_LimbEndExcursions = 0;
     int m_Levels = 0;
     int m_Completed = 0;
     int m_Drops = 0;
@@ -180,21 +180,12 @@ void Soak::nextLevel() {
 }
 
 /// Names the fault with its time from the last throw; when counting, starts afresh.
-/// A hand, finger or toe box outrunning the bound or poking through the ground is a known
-/// weakness of the light limb ends (see the closing report of the soak): it is counted and
-/// named, and the soak goes on with the next throw; any other fault ends the run.
 void Soak::recordFault() {
-    const bool limbEnd = s_Run.fault.limbEnd;
-    (limbEnd ? m_LimbEndExcursions : m_Faults) += 1;
-    std::printf("%s at throw %d, step %ld, %lld ms after the throw: %s\n", limbEnd ? "LIMB END" : "FAULT",
-                m_Thrown, s_Run.steps,
+    ++m_Faults;
+    std::printf("FAULT at throw %d, step %ld, %lld ms after the throw: %s\n", m_Thrown, s_Run.steps,
                 static_cast<long long>(static_cast<std::int64_t>(m_Clock.now()) - throwTime),
                 s_Run.fault.what.c_str());
     std::fflush(stdout);
-    if (limbEnd) {
-        s_Run.fault = QuarnTest::WorldFault();
-        return;
-    }
     if (!m_CountFaults)
         return;
     s_Run.fault = QuarnTest::WorldFault();
@@ -240,8 +231,7 @@ int Soak::run() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-    std::printf("throws                     %d (faults: %d, limb-end excursions: %d)\n", m_Thrown, m_Faults,
-                m_LimbEndExcursions);
+    std::printf("throws                     %d (faults: %d)\n", m_Thrown, m_Faults);
     std::printf("levels built / completed   %d / %d (drops with key c: %d, bone breakers: %ld)\n", m_Levels,
                 m_Completed, m_Drops, m_BoneBreakers);
     std::printf("physics steps              %ld\n", s_Run.steps);
