@@ -1,5 +1,6 @@
 #include "Platform/Texture.h"
 
+#include "Platform/MipLevel.h"
 #include "Platform/Surface.h"
 
 #include <epoxy/gl.h>
@@ -59,6 +60,18 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const void* rect, 
     return D3D_OK;
 }
 
+/// The smaller levels from the level 0 pixels in the lock buffer, made here rather than by
+/// the driver: a software renderer builds its mipmaps by drawing, and compiling the drawing
+/// code for that was the dearest single step of the game's start-up.
+void Texture::uploadMipChain(unsigned width, unsigned height) {
+    std::vector<unsigned char> pixels = m_LockBuffer;
+    for (GLint l = 1; width > 1 || height > 1; ++l) {
+        pixels = nextMipLevel(pixels, width, height);
+        glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                        GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+}
+
 HRESULT Texture::UnlockRect(UINT level) {
     if (m_LockedLevel < 0 || level != static_cast<UINT>(m_LockedLevel))
         return D3DERR_INVALIDCALL;
@@ -72,7 +85,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(d.Width),
                     static_cast<GLsizei>(d.Height), GL_BGRA, GL_UNSIGNED_BYTE, m_LockBuffer.data());
     if (level == 0 && (m_Usage & D3DUSAGE_AUTOGENMIPMAP))
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipChain(d.Width, d.Height);
     glActiveTexture(GL_TEXTURE0);
     m_LockedLevel = -1;
     std::vector<unsigned char>().swap(m_LockBuffer);

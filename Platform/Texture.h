@@ -43,6 +43,8 @@ public:
     ~Texture() override;
 
 private:
+    void uploadMipChain(unsigned width, unsigned height);
+
     unsigned m_GlTexture = 0;
     DWORD m_Usage = 0;
     D3DFORMAT m_Format = D3DFMT_UNKNOWN;
