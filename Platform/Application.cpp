@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 
 namespace Quarn {
 namespace Platform {
@@ -17,6 +19,21 @@ namespace {
 /// character (space 32, Esc 27, letters whatever the shift state).
 int keyCharacter(SDL_Keycode key) {
     return key >= 0 && key < 128 ? static_cast<int>(key) : -1;
+}
+
+/// For start-up measurements: with TUMBLEWRECK_FIRST_FRAME set to "report" or "quit", the
+/// moment the first frame has gone to the window is written to standard error on the
+/// monotonic clock (which the measuring process shares); "quit" then ends the loop.
+bool reportFirstFrame() {
+    const char* mode = std::getenv("TUMBLEWRECK_FIRST_FRAME");
+    if (mode == nullptr)
+        return false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first frame shown at %lld us (monotonic clock)\n",
+                 static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+    std::fflush(stderr);
+    return std::string(mode) == "quit";
 }
 
 } // namespace
@@ -184,6 +201,7 @@ void Application::mainLoop() {
     State& s = *m_State;
     if (s.device == nullptr)
         throw Errors::Fatal("Application::mainLoop - no device");
+    bool first = true;
     while (!s.quit) {
         SDL_Event e;
         while (!s.quit && SDL_PollEvent(&e))
@@ -196,6 +214,9 @@ void Application::mainLoop() {
         SDL_GL_GetDrawableSize(s.window, &w, &h);
         s.device->presentToWindow(w, h);
         SDL_GL_SwapWindow(s.window);
+        if (first && reportFirstFrame())
+            s.quit = true;
+        first = false;
     }
 }
 
