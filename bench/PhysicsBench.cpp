@@ -137,6 +137,24 @@ void benchSteps() {
     endScene();
 }
 
+/// The thread's work for ten seconds of play, its iterations run back to back on this thread
+/// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
+/// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
+void benchPacedWork() {
+    startScene();
+    constexpr int s_Iterations = 5000;
+    PhysicsLoop loop(0, &physicsStep);
+    const double cpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 1; i <= s_Iterations; ++i)
+        loop.iterate(2 * i);
+    const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    std::printf("\n| %-44s | %10s |\n", "10 s of play stepped back to back", "figure");
+    std::printf("|----------------------------------------------|------------|\n");
+    std::printf("| %-44s | %10.4f |\n", "CPU per iteration (ms)", 1e3 * cpu / s_Iterations);
+    std::printf("| %-44s | %9.2f%% |\n", "CPU share at 500 iterations/s", 100.0 * cpu / 10.0);
+    endScene();
+}
+
 void benchThread(double runSeconds) {
     startScene();
     const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -171,6 +189,7 @@ void benchThread(double runSeconds) {
 int main(int argc, char** argv) {
     const double runSeconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
     benchSteps();
+    benchPacedWork();
     benchThread(runSeconds);
     return 0;
 }
