@@ -1,6 +1,8 @@
 // Physics figures for the heaviest scene: the cost of one world step while the crates fall
 // and once they rest, and the physics thread's rate and CPU use over ten seconds of real time.
 
+#include "PhysicsBench.h"
+
 #include "Mesh/AnimatedMesh.h"
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
@@ -34,13 +36,7 @@ double seconds(clockid_t clock) {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-struct Figures {
-    double mean;
-    double median;
-    double worst;
-};
-
-Figures stepTimes(int steps) {
+StepTimes stepTimes(int steps) {
     std::vector<double> times;
     for (int i = 0; i < steps; ++i) {
         const double start = seconds(CLOCK_MONOTONIC);
@@ -111,11 +107,11 @@ void endScene() {
     physicsTerminate();
 }
 
-void printStep(const char* what, const Figures& f, int steps) {
+void printStep(const char* what, const StepTimes& f, int steps) {
     std::printf("| %-44s | %8.4f | %8.4f | %8.4f | %6d |\n", what, f.mean, f.median, f.worst, steps);
 }
 
-void benchSteps() {
+void benchSteps(PhysicsFigures& figures) {
     const int ragdolls = startScene();
     std::printf("Layout shown as level %d: %d boxes; %d ragdolls with %d bodies%s\n\n", levelCounter,
                 crateCount, ragdolls, ragdollBodies(), ragdolls ? "" : " (no baked character here)");
@@ -123,7 +119,8 @@ void benchSteps() {
                 "steps");
     std::printf(
         "|----------------------------------------------|----------|----------|----------|--------|\n");
-    printStep("boxes and ragdolls falling (first 150 steps)", stepTimes(150), 150);
+    figures.falling = stepTimes(150);
+    printStep("boxes and ragdolls falling (first 150 steps)", figures.falling, 150);
     // Settle as the physics thread would, in 5 ms sub-steps with its rest checks.
     PhysicsLoop loop(0, &physicsStep);
     std::int64_t now = 0;
@@ -133,14 +130,15 @@ void benchSteps() {
         ++settling;
     }
     std::printf("(everything at rest after %d further steps; %d still enabled)\n", settling, enabledBodies());
-    printStep("everything at rest", stepTimes(2000), 2000);
+    figures.resting = stepTimes(2000);
+    printStep("everything at rest", figures.resting, 2000);
     endScene();
 }
 
 /// The thread's work for ten seconds of play, its iterations run back to back on this thread
 /// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
 /// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
-void benchPacedWork() {
+void benchPacedWork(PhysicsFigures& figures) {
     startScene();
     constexpr int s_Iterations = 5000;
     PhysicsLoop loop(0, &physicsStep);
@@ -151,11 +149,12 @@ void benchPacedWork() {
     std::printf("\n| %-44s | %10s |\n", "10 s of play stepped back to back", "figure");
     std::printf("|----------------------------------------------|------------|\n");
     std::printf("| %-44s | %10.4f |\n", "CPU per iteration (ms)", 1e3 * cpu / s_Iterations);
-    std::printf("| %-44s | %9.2f%% |\n", "CPU share at 500 iterations/s", 100.0 * cpu / 10.0);
+    figures.pacedCpuPercent = 100.0 * cpu / 10.0;
+    std::printf("| %-44s | %9.2f%% |\n", "CPU share at 500 iterations/s", figures.pacedCpuPercent);
     endScene();
 }
 
-void benchThread(double runSeconds) {
+void benchThread(double runSeconds, PhysicsFigures& figures) {
     startScene();
     const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
     const double wallStart = seconds(CLOCK_MONOTONIC);
@@ -178,6 +177,9 @@ void benchThread(double runSeconds) {
     std::printf("\n| %-44s | %10s |\n", "physics thread, largest layout", "figure");
     std::printf("|----------------------------------------------|------------|\n");
     std::printf("| %-44s | %10.1f |\n", "real time (s)", wall);
+    figures.meanRate = sum / measured.size();
+    figures.lowestRate = lowest;
+    figures.threadCpuPercent = 100.0 * cpu / wall;
     std::printf("| %-44s | %10.1f |\n", "iterations per second, mean (target >= 499)", sum / measured.size());
     std::printf("| %-44s | %10.1f |\n", "iterations per second, lowest 1 s window", lowest);
     std::printf("| %-44s | %9.2f%% |\n", "CPU use of one core (target <= 10 %)", 100.0 * cpu / wall);
@@ -186,10 +188,10 @@ void benchThread(double runSeconds) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const double runSeconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
-    benchSteps();
-    benchPacedWork();
-    benchThread(runSeconds);
-    return 0;
+PhysicsFigures measurePhysics(double threadSeconds) {
+    PhysicsFigures figures;
+    benchSteps(figures);
+    benchPacedWork(figures);
+    benchThread(std::max(2.0, threadSeconds), figures);
+    return figures;
 }

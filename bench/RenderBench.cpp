@@ -2,6 +2,8 @@
 // largest layout with six figures (the three newest simulated), with the shadow map and in the
 // compatibility mode without it. Run from the build folder (it reads data/).
 
+#include "RenderBench.h"
+
 #include "render/GameScene.h"
 
 #include "game/Character.h"
@@ -75,7 +77,7 @@ void buildBusyLevel(GameScene& scene) {
 
 // Median time of whole frames (world, level test, overlay) waited for by reading the picture
 // back, and of the read-back alone, which is not part of a frame in the game.
-void measure(const char* name, bool shadows, bool busy) {
+FrameTime measure(const char* name, bool shadows, bool busy) {
     GameScene scene(1024, 768, shadows);
     if (busy)
         buildBusyLevel(scene);
@@ -100,6 +102,7 @@ void measure(const char* name, bool shadows, bool busy) {
     std::printf("%-28s %-14s %6d %10.2f %10.2f %10.2f %12.2f %10.2f\n", name,
                 shadowsEnabled ? "shadow map" : "compatibility", s_Frames, f.median, f.p90, f.best, r.median,
                 f.median - r.median);
+    return {name, shadows, f.median - r.median};
 }
 
 // The machine's load while measuring: other work on the two cores slows the rasteriser.
@@ -114,15 +117,15 @@ void printLoad() {
 
 } // namespace
 
-int main() {
+std::vector<FrameTime> measureFrames() {
     std::printf("%-28s %-14s %6s %10s %10s %10s %12s %10s\n", "scene (1024 x 768)", "mode", "frames",
                 "median ms", "p90 ms", "best ms", "readback ms", "frame ms");
-    measure("title", true, false);
-    measure("largest layout, 6 figures", true, true);
-    measure("title", false, false);
-    measure("largest layout, 6 figures", false, true);
+    std::vector<FrameTime> times;
+    for (bool shadows : {true, false}) {
+        times.push_back(measure("title", shadows, false));
+        times.push_back(measure("largest layout, 6 figures", shadows, true));
+    }
     printLoad();
-    std::printf("frame ms = median of (frame + read-back) - median read-back; target: one display refresh "
-                "(16.7 ms at 60 Hz)\n");
-    return 0;
+    std::printf("frame ms = median of (frame + read-back) - median read-back\n");
+    return times;
 }

@@ -1,0 +1,125 @@
+// Every figure of this machine in one table, each beside the limit the game sets itself. It
+// measures the physics, the renderer and the real game (start-up and a session of play), and
+// asserts nothing: a missed limit is marked. Run from the build folder, which holds the game
+// and its baked data/, on a display (a virtual one will do):
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench/tumblewreck_bench [session seconds=20]
+//
+// (cmake --build <build folder> --target bench_all builds everything and runs it so.)
+
+#include "GameBench.h"
+#include "PhysicsBench.h"
+#include "RenderBench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* s_Game = "game/tumblewreck";
+constexpr const char* s_Data = "data";
+constexpr int s_Starts = 5;
+constexpr double s_ThreadSeconds = 10;
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+void row(const std::string& figure, const std::string& value, const std::string& limit, const std::string& verdict) {
+    std::printf("| %-70s | %14s | %-22s | %-8s |\n", figure.c_str(), value.c_str(), limit.c_str(), verdict.c_str());
+}
+
+const char* atMost(double value, double limit) {
+    return value <= limit ? "met" : "MISSED";
+}
+
+const char* atLeast(double value, double limit) {
+    return value >= limit ? "met" : "MISSED";
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void physicsRows(const PhysicsFigures& p) {
+    row("physicsStep(0.0225), largest layout, falling (mean)", format("%.3f ms", p.falling.mean),
+        "2 ms (iteration pace)", atMost(p.falling.mean, 2));
+    row("  worst step while falling", format("%.3f ms", p.falling.worst), "2 ms", atMost(p.falling.worst, 2));
+    row("physicsStep(0.0225), largest layout, at rest (mean)", format("%.4f ms", p.resting.mean), "2 ms",
+        atMost(p.resting.mean, 2));
+    row("  worst step at rest", format("%.3f ms", p.resting.worst), "2 ms", atMost(p.resting.worst, 2));
+    row("physics thread, 10 s, 3 ragdolls: iterations/s (mean)", format("%.1f", p.meanRate), ">= 499 (of 500)",
+        atLeast(p.meanRate, 499));
+    row("  lowest one-second window", format("%.1f", p.lowestRate), ">= 499", atLeast(p.lowestRate, 499));
+    row("  CPU use (process CPU over wall; the main thread sleeps)", format("%.1f %%", p.threadCpuPercent),
+        "<= 10 % of one core", atMost(p.threadCpuPercent, 10));
+    row("  the same 10 s of work stepped back to back (thread CPU)", format("%.1f %%", p.pacedCpuPercent),
+        "<= 10 % of one core", atMost(p.pacedCpuPercent, 10));
+}
+
+void frameRows(const std::vector<FrameTime>& frames) {
+    for (const FrameTime& f : frames)
+        row("frame 1024 x 768, llvmpipe: " + f.scene + (f.shadows ? ", shadow map" : ", compatibility"),
+            format("%.2f ms", f.ms), "16.7 ms (60 Hz)", atMost(f.ms, 16.7));
+}
+
+void gameRows(const GameFigures& g, int sessionSeconds) {
+    if (!g.skipped.empty()) {
+        row("process start to first frame", "-", "300 ms", "skipped");
+        row("peak resident memory of a game session", "-", "150 MB", "skipped");
+        std::printf("(game not measured: %s)\n", g.skipped.c_str());
+        return;
+    }
+    const double best = *std::min_element(g.firstFrameMs.begin(), g.firstFrameMs.end());
+    const double middle = median(g.firstFrameMs);
+    row(format("process start to first frame (median of %.0f starts)", double(g.firstFrameMs.size())),
+        format("%.0f ms", middle), "300 ms", atMost(middle, 300));
+    row("  fastest start", format("%.0f ms", best), "300 ms", atMost(best, 300));
+    row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb), "150 MB",
+        atMost(g.peakMb, 150));
+}
+
+void printMachine() {
+    double one = 0, five = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf", &one, &five) != 2)
+            one = five = -1;
+        std::fclose(f);
+    }
+    std::printf("load average at the end: %.2f (1 min), %.2f (5 min)\n", one, five);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int sessionSeconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
+    try {
+        // The game first, while this process has no renderer threads of its own.
+        std::printf("== the game: %d starts and a %d s session\n", s_Starts, sessionSeconds);
+        const GameFigures game = measureGame(s_Game, s_Data, s_Starts, sessionSeconds);
+        std::printf("\n== physics\n");
+        const PhysicsFigures physics = measurePhysics(s_ThreadSeconds);
+        std::printf("\n== renderer\n");
+        const std::vector<FrameTime> frames = measureFrames();
+
+        std::printf("\n");
+        row("figure", "this machine", "limit", "");
+        std::printf("|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
+                    std::string(24, '-').c_str(), std::string(10, '-').c_str());
+        physicsRows(physics);
+        frameRows(frames);
+        gameRows(game, sessionSeconds);
+        printMachine();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "GameBench.h"
+
+#include "GameProcess.h"
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const s_FirstFrame = "first frame shown at ";
+const char* const s_LevelWon = "**** Well done!";
+const std::vector<std::string> s_QuietGame = {"TUMBLEWRECK_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy"};
+
+double monotonicUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+/// Runs a command to its end and returns its standard output ("" when it failed).
+std::string run(const std::vector<std::string>& command) {
+    std::string line;
+    for (const std::string& word : command)
+        line += "'" + word + "' ";
+    std::string out;
+    if (FILE* p = popen((line + "2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p) != nullptr)
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+/// A fresh working folder for the game (its .scores stays there) that links to the data.
+class GameFolder {
+public:
+    explicit GameFolder(const std::string& data) {
+        char pattern[] = "/tmp/tumblewreck-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_Path = pattern;
+        fs::create_directory_symlink(fs::absolute(data), m_Path / "data");
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_Path, ignored);
+    }
+    std::string path() const { return m_Path.string(); }
+
+private:
+    fs::path m_Path;
+};
+
+double firstFrame(const std::string& program, const GameFolder& folder) {
+    std::vector<std::string> environment = s_QuietGame;
+    environment.push_back("TUMBLEWRECK_FIRST_FRAME=quit");
+    const double start = monotonicUs();
+    GameProcess game(program, folder.path(), environment);
+    if (!game.waitForText(" us (monotonic", 120000))
+        throw std::runtime_error("the game showed no first frame:\n" + game.errorText());
+    const std::string text = game.errorText();
+    const double shown = std::atof(text.c_str() + text.find(s_FirstFrame) + std::string(s_FirstFrame).size());
+    int code = 0;
+    game.finish(10000, code);
+    return (shown - start) / 1e3;
+}
+
+void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
+    std::vector<std::string> environment = s_QuietGame;
+    environment.push_back("TUMBLEWRECK_FIRST_FRAME=report");
+    GameProcess game(program, folder.path(), environment);
+    if (!game.waitForText(" us (monotonic", 120000))
+        throw std::runtime_error("the game showed no first frame:\n" + game.errorText());
+    const std::string window = run({"xdotool", "search", "--sync", "--name", "^Tumblewreck"});
+    const std::string id = window.substr(0, window.find('\n'));
+    int width = 1024, height = 768;
+    const std::string shape = run({"xdotool", "getwindowgeometry", "--shell", id});
+    std::sscanf(shape.c_str() + std::min(shape.size(), shape.find("WIDTH=")), "WIDTH=%d\nHEIGHT=%d", &width,
+                &height);
+    run({"xdotool", "windowfocus", "--sync", id});
+    run({"xdotool", "key", "space"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // A runner reaches the middle about 2.65 s after it appears; a click there throws it.
+    while (std::chrono::steady_clock::now() < end && game.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2650));
+        run({"xdotool", "mousemove", "--window", id, std::to_string(width / 2),
+             std::to_string(height * 675 / 768), "click", "1"});
+        ++figures.throws;
+        if (count(game.errorText(), s_LevelWon) > figures.levelsWon) {
+            ++figures.levelsWon;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            run({"xdotool", "key", "space"});
+        }
+    }
+    run({"xdotool", "key", "Escape"});
+    figures.peakMb = static_cast<double>(game.finish(10000, figures.exitCode)) / 1024.0;
+}
+
+} // namespace
+
+GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds) {
+    GameFigures figures;
+    if (std::getenv("DISPLAY") == nullptr)
+        figures.skipped = "no display: run under xvfb-run";
+    else if (run({"xdotool", "version"}).empty())
+        figures.skipped = "xdotool is not installed";
+    else if (access(program.c_str(), X_OK) != 0 || !fs::exists(fs::path(data) / "characters"))
+        figures.skipped = "no game at " + program + " or no baked data at " + data;
+    if (!figures.skipped.empty())
+        return figures;
+    GameFolder folder(data);
+    const std::string game = fs::absolute(program).string();
+    for (int i = 0; i < starts; ++i) {
+        figures.firstFrameMs.push_back(firstFrame(game, folder));
+        std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
+        std::fflush(stdout);
+    }
+    play(game, folder, sessionSeconds, figures);
+    std::printf("session: %d s, %d throws, %d levels won, peak %.1f MB, exit code %d\n", sessionSeconds,
+                figures.throws, figures.levelsWon, figures.peakMb, figures.exitCode);
+    return figures;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+/// The time of one physicsStep(0.0225), in milliseconds.
+struct StepTimes {
+    double mean = 0;
+    double median = 0;
+    double worst = 0;
+};
+
+/// The physics figures of the heaviest scene: the largest layout with three ragdolls.
+struct PhysicsFigures {
+    StepTimes falling;             ///< while the boxes and ragdolls fall (first 150 steps)
+    StepTimes resting;             ///< once everything has come to rest
+    double pacedCpuPercent = 0;    ///< ten seconds of the thread's work stepped back to back
+    double meanRate = 0;           ///< physics thread iterations per second
+    double lowestRate = 0;         ///< in the slowest one-second window
+    double threadCpuPercent = 0;   ///< process CPU time over wall time while the thread ran
+};
+
+/// Measures and prints the physics figures; the thread runs for threadSeconds of real time
+/// (at least 2). Needs the baked character under data/ for the ragdolls.
+PhysicsFigures measurePhysics(double threadSeconds);
