@@ -21,8 +21,9 @@ dJointGroupID s_ContactGroup = nullptr;
 // the library's collision code would leave the space locked for good.
 std::exception_ptr s_HookError;
 
-void fillSurfaces(dContact (&contacts)[s_MaxContactsPerPair]) {
-    for (dContact& c : contacts) {
+void fillSurfaces(dContact* contacts, int count) {
+    for (int i = 0; i < count; ++i) {
+        dContact& c = contacts[i];
         c.surface.mode = dContactBounce | dContactSoftCFM;
         c.surface.mu = dReal(0.1f);
         c.surface.mu2 = 0;
@@ -71,10 +72,11 @@ void nearCallback(void*, dGeomID o1, dGeomID o2) {
         return;
 
     dContact contacts[s_MaxContactsPerPair];
-    fillSurfaces(contacts);
     int n = dCollide(o1, o2, s_MaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
     if (n == 0)
         return;
+    // Most candidate pairs do not touch: only the contacts made get their surface.
+    fillSurfaces(contacts, n);
     for (int i = 0; i < n; ++i) {
         dJointID j = dJointCreateContact(s_World, s_ContactGroup, &contacts[i]);
         dJointAttach(j, b1, b2);
