@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quarn {
 namespace Platform {
@@ -64,7 +65,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const void* rect, 
 /// the driver: a software renderer builds its mipmaps by drawing, and compiling the drawing
 /// code for that was the dearest single step of the game's start-up.
 void Texture::uploadMipChain(unsigned width, unsigned height) {
-    std::vector<unsigned char> pixels = m_LockBuffer;
+    // Level 0 is uploaded; its buffer is let go once the next level is made from it.
+    std::vector<unsigned char> pixels = std::move(m_LockBuffer);
     for (GLint l = 1; width > 1 || height > 1; ++l) {
         pixels = nextMipLevel(pixels, width, height);
         glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
