@@ -1,5 +1,7 @@
 #include "Platform/SoundChannel.h"
 
+#include "CppHelpers/WaveImage.h"
+
 #include <SDL.h>
 
 #include <climits>
@@ -42,23 +44,24 @@ struct SoundChannel::State {
         SDL_PauseAudioDevice(device, 0);
     }
 
-    /// Decodes a whole WAV image (SDL closes `rw`), converts it to the device's format and
-    /// replaces whatever is playing. `what` names the sound in the error text.
-    bool play(SDL_RWops* rw, const std::string& what) {
-        if (rw == nullptr) {
-            lastError = "Sound - cannot read " + what + " (" + SDL_GetError() + ")";
-            std::fprintf(stderr, "%s\n", lastError.c_str());
-            return false;
-        }
+    bool refuse(const std::string& what, const std::string& why) {
+        lastError = "Sound - " + what + " is not a WAV sound this player can decode (" + why + ")";
+        std::fprintf(stderr, "%s\n", lastError.c_str());
+        return false;
+    }
+
+    /// Decodes a whole WAV image, converts it to the device's format and replaces whatever is
+    /// playing. `what` names the sound in the error text.
+    bool play(const unsigned char* image, std::size_t size, const std::string& what) {
+        const std::string fault = CppHelpers::waveImageFault(image, size);
+        if (!fault.empty())
+            return refuse(what, fault);
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
         Uint32 length = 0;
-        if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) {
-            lastError =
-                "Sound - " + what + " is not a WAV sound this player can decode (" + SDL_GetError() + ")";
-            std::fprintf(stderr, "%s\n", lastError.c_str());
-            return false;
-        }
+        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(image, static_cast<int>(size)), 1, &spec, &samples, &length) ==
+            nullptr)
+            return refuse(what, SDL_GetError());
         open();
         if (device == 0) {
             SDL_FreeWAV(samples);
@@ -111,13 +114,24 @@ bool SoundChannel::playMemory(const void* data, std::size_t size) {
         std::fprintf(stderr, "%s\n", m_State->lastError.c_str());
         return false;
     }
-    return m_State->play(SDL_RWFromConstMem(data, static_cast<int>(size)), "the sound in memory");
+    return m_State->play(static_cast<const unsigned char*>(data), size, "the sound in memory");
 }
 
 bool SoundChannel::playFile(const char* path) {
     std::lock_guard<std::mutex> lock(m_State->mutex);
     std::string name = std::string("'") + (path != nullptr ? path : "") + "'";
-    return m_State->play(path != nullptr ? SDL_RWFromFile(path, "rb") : nullptr, name);
+    std::size_t size = 0;
+    void* image = path != nullptr ? SDL_LoadFile(path, &size) : nullptr;
+    if (image == nullptr || size > INT_MAX) {
+        m_State->lastError = "Sound - cannot read " + name + " (" +
+                             (image == nullptr ? SDL_GetError() : "larger than a sound effect can be") + ")";
+        std::fprintf(stderr, "%s\n", m_State->lastError.c_str());
+        SDL_free(image);
+        return false;
+    }
+    const bool played = m_State->play(static_cast<const unsigned char*>(image), size, name);
+    SDL_free(image);
+    return played;
 }
 
 void SoundChannel::stop() {

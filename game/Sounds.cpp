@@ -1,5 +1,6 @@
 #include "game/Sounds.h"
 
+#include "CppHelpers/WaveImage.h"
 #include "System/Assert.h"
 
 #include <cerrno>
@@ -63,6 +64,10 @@ std::vector<std::uint8_t> loadSound(const char* path) {
     if (!isComplete(bytes))
         throw Quarn::Errors::Fatal("loadSound - %s is cut short (%zu bytes, less than its header announces)",
                                    path, bytes.size());
+    // The player sizes its buffers from the lengths of the chunks inside.
+    const std::string fault = Quarn::CppHelpers::waveImageFault(bytes.data(), bytes.size());
+    if (!fault.empty())
+        throw Quarn::Errors::Fatal("loadSound - %s is damaged: %s", path, fault.c_str());
     return bytes;
 }
 

@@ -92,6 +92,49 @@ TEST_F(SoundChannelTest, BadImagesAreRefusedWithAReason) {
     EXPECT_NE(std::string::npos, channel().lastError().find("'no_such_sound.wav'")) << channel().lastError();
 }
 
+void put32(std::vector<unsigned char>& image, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        image[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+TEST_F(SoundChannelTest, DamagedLengthsAreRefusedBeforeDecodingNamingTheChunk) {
+    // The decoder would size its buffers from these lengths: up to 4 GB for a tiny file.
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t length;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"data chunk of 4 GB", 40, 0xffff01e0u, "chunk 'data' declares 4294902240 bytes, only 4410 follow"},
+        {"data chunk one byte too long", 40, 4411, "chunk 'data' declares 4411 bytes"},
+        {"format chunk past the end", 16, 5000, "chunk 'fmt ' declares 5000 bytes"},
+        {"RIFF chunk longer than the image", 4, 5000, "the RIFF chunk declares 5008 bytes, the image has 4454"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> image = m_Short;
+        put32(image, c.at, c.length);
+        EXPECT_FALSE(channel().playMemory(image.data(), image.size())) << c.what;
+        EXPECT_NE(std::string::npos, channel().lastError().find(c.reason)) << c.what << ": " << channel().lastError();
+    }
+    // A chunk of odd length before the samples is padded to an even length and skipped.
+    std::vector<unsigned char> listed(m_Short.begin(), m_Short.begin() + 36);
+    const unsigned char list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    listed.insert(listed.end(), std::begin(list), std::end(list));
+    listed.insert(listed.end(), m_Short.begin() + 36, m_Short.end());
+    put32(listed, 4, static_cast<std::uint32_t>(listed.size() - 8));
+    EXPECT_TRUE(channel().playMemory(listed.data(), listed.size())) << channel().lastError();
+
+    const std::string path = ::testing::TempDir() + "damaged_" + std::to_string(::getpid()) + ".wav";
+    std::vector<unsigned char> damaged = m_Short;
+    put32(damaged, 40, 0xffff01e0u);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    EXPECT_FALSE(channel().playFile(path.c_str()));
+    EXPECT_NE(std::string::npos, channel().lastError().find("'" + path + "' is not a WAV sound")) << channel().lastError();
+    std::remove(path.c_str());
+}
+
 TEST_F(SoundChannelTest, GameFlagsPlayFromMemoryAndFromFile) {
     const std::string path = ::testing::TempDir() + "sound_" + std::to_string(::getpid()) + ".wav";
     std::ofstream(path, std::ios::binary)

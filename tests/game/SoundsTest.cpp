@@ -27,9 +27,17 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 /// The smallest image that names itself a WAV file, tagged so that buffers differ; its RIFF
 /// chunk size covers the rest.
+std::string littleEndian32(std::size_t v) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>((v >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+/// A RIFF WAVE image whose one chunk, "fmt ", holds `tag`.
 std::string waveImage(const std::string& tag) {
-    std::string image = std::string("RIFF\0\0\0\0WAVEfmt ", 16) + tag;
-    image[4] = static_cast<char>(image.size() - 8);
+    std::string image = std::string("RIFF\0\0\0\0WAVEfmt ", 16) + littleEndian32(tag.size()) + tag;
+    image.replace(4, 4, littleEndian32(image.size() - 8));
     return image;
 }
 
@@ -54,8 +62,12 @@ TEST_F(SoundsFixture, RefusesFilesThatAreNotWholeWaveImagesNamingThem) {
     // A WAV file cut short: the player would read as far as its header says.
     std::string cut = waveImage("a long tail");
     cut.resize(cut.size() - 3);
+    // A chunk inside that declares more than the file holds: the player would size its
+    // buffers from it.
+    std::string longChunk = waveImage("data");
+    longChunk.replace(16, 4, littleEndian32(0xfffff000u));
     for (const std::string& content :
-         {std::string(), std::string("RIFF"), std::string("ID3\x03 an mp3 file"), cut}) {
+         {std::string(), std::string("RIFF"), std::string("ID3\x03 an mp3 file"), cut, longChunk}) {
         writeFile(dir.file("bad.wav"), content);
         try {
             loadSound(dir.file("bad.wav").c_str());
