@@ -28,11 +28,13 @@ std::string waveImageFault(const unsigned char* data, std::size_t size) {
     const std::uint64_t end = 8 + static_cast<std::uint64_t>(littleEndian32(data + 4));
     if (end > size)
         return "the RIFF chunk declares " + std::to_string(end) + " bytes, the image has " + std::to_string(size);
-    for (std::uint64_t at = 12; at + 8 <= end;) {
+    // The decoder reads on to the end of the image whatever the RIFF length says (a length of
+    // 0 is common in streamed files), so every chunk up to there must fit.
+    for (std::uint64_t at = 12; at + 8 <= size;) {
         const std::uint64_t length = littleEndian32(data + at + 4);
-        if (at + 8 + length > end)
+        if (at + 8 + length > size)
             return "chunk '" + chunkName(data + at) + "' declares " + std::to_string(length) + " bytes, only " +
-                   std::to_string(end - at - 8) + " follow";
+                   std::to_string(size - at - 8) + " follow";
         at += 8 + length + (length & 1); // chunks are padded to an even length
     }
     return "";

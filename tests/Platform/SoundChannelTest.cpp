@@ -111,6 +111,11 @@ TEST_F(SoundChannelTest, DamagedLengthsAreRefusedBeforeDecodingNamingTheChunk) {
         {"format chunk past the end", 16, 5000, "chunk 'fmt ' declares 5000 bytes"},
         {"RIFF chunk longer than the image", 4, 5000, "the RIFF chunk declares 5008 bytes, the image has 4454"},
     };
+    std::vector<unsigned char> streamed = m_Short; // a RIFF length of 0: read to the end of the image
+    put32(streamed, 4, 0);
+    EXPECT_TRUE(channel().playMemory(streamed.data(), streamed.size())) << channel().lastError();
+    put32(streamed, 40, 0xffff01e0u);
+    EXPECT_FALSE(channel().playMemory(streamed.data(), streamed.size())) << "RIFF length 0, data chunk of 4 GB";
     for (const Case& c : cases) {
         std::vector<unsigned char> image = m_Short;
         put32(image, c.at, c.length);
