@@ -34,6 +34,12 @@
 
 using QuarnTest::HeadlessGame;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of bytes allocated and not yet freed (GCC ships no header that
+// declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 /// Frames of 15 ms, each caught up by three physics iterations of 5 ms: the longest sub-step
@@ -54,6 +60,21 @@ constexpr float s_SpeedMargin = 2.0f;
 /// Resident memory may move by a few pages with the allocator's pools; a leak of one figure
 /// or scene per throw or level grows it by far more over thousands of throws.
 constexpr long s_AllowedGrowthKb = 2048;
+
+#if defined(__SANITIZE_ADDRESS__)
+/// Under the address sanitizer the resident size mostly counts freed blocks it holds back (a
+/// quarantine of 256 MB by default) and grows until that is full, long after 100 throws; the
+/// bytes still allocated are what a leak or an ever-growing table adds to.
+const char* const s_MemoryMeasure = "heap in use";
+long memoryKb() {
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
+const char* const s_MemoryMeasure = "resident memory";
+long memoryKb() {
+    return QuarnTest::residentKb();
+}
+#endif
 
 struct Run {
     QuarnTest::WorldLimits limits;
@@ -143,7 +164,7 @@ private:
     int m_Completed = 0;
     int m_Drops = 0;
     long m_BoneBreakers = 0;
-    std::vector<long> m_Resident;
+    std::vector<long> m_Memory;
 };
 
 void Soak::frame() {
@@ -193,7 +214,7 @@ void Soak::recordFault() {
 }
 
 void Soak::sampleMemory() {
-    m_Resident.push_back(QuarnTest::residentKb());
+    m_Memory.push_back(memoryKb());
 }
 
 int Soak::run() {
@@ -242,14 +263,14 @@ int Soak::run() {
     std::printf("fastest body               %.3f (bound %.3f)\n", s_Run.fastest, s_Run.limits.maxSpeed);
     // The first samples include the growth of allocator pools and the first ragdolls; the
     // footprint must be flat from the second sample (100 throws, ten levels) on.
-    const long settled = m_Resident.size() > 2 ? m_Resident[1] : m_Resident.front();
-    growthKb = m_Resident.back() - settled;
-    std::printf("resident memory            start %ld kB, after 100 throws %ld kB, end %ld kB, peak %ld kB\n",
-                m_Resident.front(), settled, m_Resident.back(), QuarnTest::peakResidentKb());
+    const long settled = m_Memory.size() > 2 ? m_Memory[1] : m_Memory.front();
+    growthKb = m_Memory.back() - settled;
+    std::printf("%-27sstart %ld kB, after 100 throws %ld kB, end %ld kB (peak resident %ld kB)\n",
+                s_MemoryMeasure, m_Memory.front(), settled, m_Memory.back(), QuarnTest::peakResidentKb());
     if (m_Faults > 0)
         return 1;
-    if (m_Resident.size() > 2 && growthKb > s_AllowedGrowthKb) {
-        std::printf("FAULT: resident memory grew by %ld kB after the first 100 throws\n", growthKb);
+    if (m_Memory.size() > 2 && growthKb > s_AllowedGrowthKb) {
+        std::printf("FAULT: %s grew by %ld kB after the first 100 throws\n", s_MemoryMeasure, growthKb);
         return 1;
     }
     return 0;
