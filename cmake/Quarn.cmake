@@ -5,6 +5,13 @@ set(QUARN_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(TUMBLEWRECK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A process that loads the system GL driver loads its LLVM too, whose thread-local block is an
+  # ordinary heap block. When that block starts 16 bytes into a page, GCC 12's runtime takes the
+  # heap header in front of it for the size-and-start header older glibc versions put there;
+  # its leak checker then scans a bogus range at exit and dies ("Tracer caught signal 11").
+  # Its own record of thread-local blocks is therefore turned off: the blocks are still
+  # scanned, as allocations of the dynamic linker.
+  set(QUARN_GL_ASAN_OPTIONS intercept_tls_get_addr=0)
 endif()
 if(TUMBLEWRECK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -54,11 +61,12 @@ function(quarn_library name)
   endif()
 endfunction()
 
-# quarn_test(<name> [DEPS <targets...>] [SOURCES <files...>])
+# quarn_test(<name> [GL] [DEPS <targets...>] [SOURCES <files...>])
 # One GoogleTest executable (all .cpp of the calling folder unless SOURCES is given),
-# registered with CTest test by test. Tests run from the build's data folder.
+# registered with CTest test by test. Tests run from the build's data folder. GL: its tests
+# make GL contexts, so the system GL driver is loaded.
 function(quarn_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -70,7 +78,11 @@ function(quarn_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quarn_test_support GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${QUARN_WARNINGS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set(properties)
+  if(ARG_GL AND QUARN_GL_ASAN_OPTIONS)
+    set(properties PROPERTIES ENVIRONMENT ASAN_OPTIONS=${QUARN_GL_ASAN_OPTIONS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${PROJECT_BINARY_DIR} ${properties})
 endfunction()
 
 include(GoogleTest)
