@@ -18,6 +18,19 @@ if(TUMBLEWRECK_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Environment of the tests that run a real window on a virtual display: no dialog waits for a
+# click and no sound card is needed. In the sanitizer build the leak check also skips the
+# system libraries' blocks listed in tests/lsan.supp and keeps the GL driver loaded (see
+# tests/support/KeepGLDriver.c, preloaded ahead of the sanitizer runtime, which is told to
+# accept that).
+set(QUARN_WINDOW_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy)
+if(TUMBLEWRECK_SANITIZE)
+  list(APPEND QUARN_WINDOW_TEST_ENVIRONMENT
+       ASAN_OPTIONS=${QUARN_GL_ASAN_OPTIONS}:verify_asan_link_order=0
+       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+       LD_PRELOAD=$<TARGET_FILE:keep_gl_driver>)
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
