@@ -115,7 +115,13 @@ void pushThrownFigure(Character& figure, float strength) {
     // centre. Given at the grip, as the throw line suggests, the force's arm spun the light
     // hand, finger and toe boxes hard enough to fling them far faster than the figure and
     // through the ground; at the centres the figure flies where it is aimed, limbs trailing.
+    // A ragdoll put to rest is woken first: the library keeps adding forces to a resting body
+    // and applies them all in the step it wakes in, which flung a figure pushed while asleep
+    // through the ground in one step when another touched it a second later.
     const std::vector<dBodyID>& bodies = ragdoll->bodies();
-    for (std::size_t i = 1; i < bodies.size(); ++i)
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        if (!dBodyIsEnabled(bodies[i]))
+            dBodyEnable(bodies[i]);
         dBodyAddForce(bodies[i], force.x(), force.y(), force.z());
+    }
 }

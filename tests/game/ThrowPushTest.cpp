@@ -92,6 +92,25 @@ TEST_F(ThrowPushTest, PushesEveryBodyButTheFirstWithAHalfSineAtItsCentre) {
     }
 }
 
+TEST_F(ThrowPushTest, ARagdollAtRestIsWokenSoThatNoPushIsHeldBack) {
+    // A click while the newest figure is already limp pushes the one before it, which may
+    // have been put to rest.
+    for (const std::vector<dBodyID>* bodies : {&s_Ragdoll->bodies(), &s_Ragdoll->connectorBodies()})
+        for (dBodyID b : *bodies)
+            dBodyDisable(b);
+    throwTime = 1000;
+    PhysicsLoop loop(1000, &Quarn::ODEHelpers::physicsStep);
+    loop.iterate(1040);
+    for (std::size_t b = 1; b < s_Ragdoll->bodies().size(); ++b) {
+        dBodyID body = s_Ragdoll->bodies()[b];
+        SCOPED_TRACE("body " + std::to_string(b));
+        EXPECT_TRUE(dBodyIsEnabled(body));
+        // Each push acted in its own step: nothing is left waiting on the body.
+        EXPECT_APPROX(Vector3f(0, 0, 0), read(dBodyGetForce(body)), 0);
+        EXPECT_GT(read(dBodyGetLinearVel(body)).length(), 0.0f);
+    }
+}
+
 TEST_F(ThrowPushTest, NothingIsPushedWithoutASecondFigureOrARagdoll) {
     throwTime = 1000;
     for (int variant = 0; variant < 2; ++variant) {
