@@ -44,10 +44,15 @@ struct SoundChannel::State {
         SDL_PauseAudioDevice(device, 0);
     }
 
-    bool refuse(const std::string& what, const std::string& why) {
-        lastError = "Sound - " + what + " is not a WAV sound this player can decode (" + why + ")";
+    /// Keeps the reason a sound was not played and says it on standard error; false.
+    bool fail(const std::string& text) {
+        lastError = text;
         std::fprintf(stderr, "%s\n", lastError.c_str());
         return false;
+    }
+
+    bool refuse(const std::string& what, const std::string& why) {
+        return fail("Sound - " + what + " is not a WAV sound this player can decode (" + why + ")");
     }
 
     /// Decodes a whole WAV image, converts it to the device's format and replaces whatever is
@@ -71,10 +76,8 @@ struct SoundChannel::State {
         if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, format.format, format.channels,
                               format.freq) < 0 ||
             static_cast<Uint64>(length) * static_cast<Uint64>(cvt.len_mult) > INT_MAX) {
-            lastError = "Sound - cannot convert " + what + " for the audio device (" + SDL_GetError() + ")";
-            std::fprintf(stderr, "%s\n", lastError.c_str());
             SDL_FreeWAV(samples);
-            return false;
+            return fail("Sound - cannot convert " + what + " for the audio device (" + SDL_GetError() + ")");
         }
         std::vector<Uint8> converted(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
         if (!converted.empty())
@@ -83,9 +86,7 @@ struct SoundChannel::State {
         cvt.buf = converted.data();
         cvt.len = static_cast<int>(length);
         if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-            lastError = "Sound - cannot convert " + what + " for the audio device (" + SDL_GetError() + ")";
-            std::fprintf(stderr, "%s\n", lastError.c_str());
-            return false;
+            return fail("Sound - cannot convert " + what + " for the audio device (" + SDL_GetError() + ")");
         }
         Uint32 bytes = cvt.needed ? static_cast<Uint32>(cvt.len_cvt) : length;
         // One channel: the new sound replaces the one playing.
@@ -110,9 +111,7 @@ SoundChannel::~SoundChannel() {
 bool SoundChannel::playMemory(const void* data, std::size_t size) {
     std::lock_guard<std::mutex> lock(m_State->mutex);
     if (data == nullptr || size > INT_MAX) {
-        m_State->lastError = "Sound - a WAV image in memory must be given with its size";
-        std::fprintf(stderr, "%s\n", m_State->lastError.c_str());
-        return false;
+        return m_State->fail("Sound - a WAV image in memory must be given with its size");
     }
     return m_State->play(static_cast<const unsigned char*>(data), size, "the sound in memory");
 }
@@ -123,11 +122,9 @@ bool SoundChannel::playFile(const char* path) {
     std::size_t size = 0;
     void* image = path != nullptr ? SDL_LoadFile(path, &size) : nullptr;
     if (image == nullptr || size > INT_MAX) {
-        m_State->lastError = "Sound - cannot read " + name + " (" +
-                             (image == nullptr ? SDL_GetError() : "larger than a sound effect can be") + ")";
-        std::fprintf(stderr, "%s\n", m_State->lastError.c_str());
+        const std::string why = image == nullptr ? SDL_GetError() : "larger than a sound effect can be";
         SDL_free(image);
-        return false;
+        return m_State->fail("Sound - cannot read " + name + " (" + why + ")");
     }
     const bool played = m_State->play(static_cast<const unsigned char*>(image), size, name);
     SDL_free(image);
