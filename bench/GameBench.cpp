@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -70,13 +71,21 @@ private:
     fs::path m_Path;
 };
 
-double firstFrame(const std::string& program, const GameFolder& folder) {
+/// Starts the game with its first frame reported ("report") or ending it ("quit"), and waits
+/// for that frame.
+std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFolder& folder, const char* mode) {
     std::vector<std::string> environment = s_QuietGame;
-    environment.push_back("TUMBLEWRECK_FIRST_FRAME=quit");
+    environment.push_back(std::string("TUMBLEWRECK_FIRST_FRAME=") + mode);
+    auto game = std::make_unique<GameProcess>(program, folder.path(), environment);
+    if (!game->waitForText(" us (monotonic", 120000))
+        throw std::runtime_error("the game showed no first frame:\n" + game->errorText());
+    return game;
+}
+
+double firstFrame(const std::string& program, const GameFolder& folder) {
     const double start = monotonicUs();
-    GameProcess game(program, folder.path(), environment);
-    if (!game.waitForText(" us (monotonic", 120000))
-        throw std::runtime_error("the game showed no first frame:\n" + game.errorText());
+    const std::unique_ptr<GameProcess> started = startGame(program, folder, "quit");
+    GameProcess& game = *started;
     const std::string text = game.errorText();
     const double shown = std::atof(text.c_str() + text.find(s_FirstFrame) + std::string(s_FirstFrame).size());
     int code = 0;
@@ -85,11 +94,8 @@ double firstFrame(const std::string& program, const GameFolder& folder) {
 }
 
 void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
-    std::vector<std::string> environment = s_QuietGame;
-    environment.push_back("TUMBLEWRECK_FIRST_FRAME=report");
-    GameProcess game(program, folder.path(), environment);
-    if (!game.waitForText(" us (monotonic", 120000))
-        throw std::runtime_error("the game showed no first frame:\n" + game.errorText());
+    const std::unique_ptr<GameProcess> started = startGame(program, folder, "report");
+    GameProcess& game = *started;
     const std::string window = run({"xdotool", "search", "--sync", "--name", "^Tumblewreck"});
     const std::string id = window.substr(0, window.find('\n'));
     int width = 1024, height = 768;
