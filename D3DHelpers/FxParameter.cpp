@@ -2,8 +2,8 @@
 
 #include "D3DHelpers/D3DException.h"
 #include "D3DHelpers/FxException.h"
-#include "Platform/Device.h"
-#include "Platform/MatrixHelpers.h"
+#include "Platform/gpu/Device.h"
+#include "Platform/gpu/MatrixHelpers.h"
 #include "System/Assert.h"
 
 #include <cstring>

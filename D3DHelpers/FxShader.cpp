@@ -3,7 +3,7 @@
 #include "D3DHelpers/D3DException.h"
 #include "D3DHelpers/FxException.h"
 #include "D3DHelpers/FxIncludeManager.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "System/Assert.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Effect.h"
+#include "Platform/gpu/Effect.h"
 
 namespace Quarn {
 namespace D3DHelpers {

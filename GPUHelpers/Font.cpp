@@ -5,7 +5,7 @@
 #include "GPUHelpers/Square.h"
 #include "GPUTex/LoadImage.h"
 #include "Memory/Array.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "System/Assert.h"
 
 #include <cstring>

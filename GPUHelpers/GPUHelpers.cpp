@@ -1,8 +1,8 @@
 #include "GPUHelpers/GPUHelpers.h"
 
 #include "D3DHelpers/D3DException.h"
-#include "Platform/Device.h"
-#include "Platform/MatrixHelpers.h"
+#include "Platform/gpu/Device.h"
+#include "Platform/gpu/MatrixHelpers.h"
 #include "System/Assert.h"
 
 namespace Quarn {

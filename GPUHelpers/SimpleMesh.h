@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 
 #include <vector>
 

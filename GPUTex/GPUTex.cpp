@@ -1,7 +1,7 @@
 #include "GPUTex/GPUTex.h"
 
 #include "D3DHelpers/D3DException.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "System/Assert.h"
 
 namespace Quarn {

@@ -2,7 +2,7 @@
 
 #include "Math/Tuple.h"
 #include "Memory/Array2D.h"
-#include "Platform/Texture.h"
+#include "Platform/gpu/Texture.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Surface.h"
-#include "Platform/Texture.h"
+#include "Platform/gpu/Surface.h"
+#include "Platform/gpu/Texture.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "UIHelpers/SimpleUI.h"
 
 #include "D3DHelpers/D3DException.h"
-#include "Platform/Application.h"
-#include "Platform/MessageBox.h"
+#include "Platform/window/Application.h"
+#include "Platform/window/MessageBox.h"
 #include "System/Clock.h"
 #include "UIHelpers/MouseButtons.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Math/Matrix4x4.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "UIHelpers/Trackball.h"
 #include "UIHelpers/UserCallbacks.h"
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* s_Game = "game/tumblewreck";
+constexpr const char* s_Game = "app/tumblewreck";
 constexpr const char* s_Data = "data";
 constexpr int s_Starts = 5;
 constexpr double s_ThreadSeconds = 10;

@@ -2,7 +2,7 @@
 // that decodes and plays them (on the silent audio driver). A refusal must be a Fatal or a
 // false from the channel: never a read past the buffer, a crash or a leak.
 #include "FuzzTempFile.h"
-#include "Platform/SoundChannel.h"
+#include "Platform/audio/SoundChannel.h"
 #include "System/Fatal.h"
 #include "game/Sounds.h"
 

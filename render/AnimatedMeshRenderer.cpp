@@ -1,7 +1,7 @@
 #include "render/AnimatedMeshRenderer.h"
 
 #include "D3DHelpers/D3DException.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "System/Assert.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Memory/Pointer.h"
 #include "Mesh/AnimatedMesh.h"
 #include "Mesh/AnimatedMeshController.h"
-#include "Platform/Buffer.h"
+#include "Platform/gpu/Buffer.h"
 #include "render/SkinningEffect.h"
 
 namespace Quarn {

@@ -3,7 +3,7 @@
 #include "D3DHelpers/D3DException.h"
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 #include "System/Assert.h"
 #include "System/Clock.h"
 #include "game/GameFlow.h"

@@ -13,4 +13,4 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Tumblewreck needs a graphical display (DISPLAY is not set)." >&2
   exit 1
 fi
-exec build/release/game/tumblewreck "$@"
+exec build/release/app/tumblewreck "$@"

@@ -3,7 +3,7 @@
 #include "D3DHelpers/FxException.h"
 #include "D3DHelpers/FxParameter.h"
 #include "D3DHelpers/FxTechnique.h"
-#include "Platform/GLFixture.h"
+#include "Platform/gpu/GLFixture.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,7 +3,7 @@
 #include "GPUHelpers/Font.h"
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
-#include "Platform/Device.h"
+#include "Platform/gpu/Device.h"
 
 #include <gtest/gtest.h>
 

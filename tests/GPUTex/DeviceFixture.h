@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Device.h"
-#include "Platform/HeadlessContext.h"
+#include "Platform/gpu/Device.h"
+#include "Platform/window/HeadlessContext.h"
 
 #include <gtest/gtest.h>
 

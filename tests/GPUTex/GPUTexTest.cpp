@@ -4,7 +4,7 @@
 #include "GPUTex/LoadImage.h"
 #include "GPUTex/RenderTarget.h"
 #include "Image/Image_generic.h"
-#include "Platform/Surface.h"
+#include "Platform/gpu/Surface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "UIHelpers/SimpleUI.h"
 #include "D3DHelpers/D3DException.h"
-#include "Platform/GLFixture.h"
+#include "Platform/gpu/GLFixture.h"
 
 #include "support/TestClock.h"
 

@@ -4,8 +4,8 @@
 #include "Math/Vector.h"
 #include "Memory/Pointer.h"
 #include "Mesh/AnimatedMesh.h"
-#include "Platform/Device.h"
-#include "Platform/HeadlessContext.h"
+#include "Platform/gpu/Device.h"
+#include "Platform/window/HeadlessContext.h"
 #include "support/TestClock.h"
 
 #include <cstdint>

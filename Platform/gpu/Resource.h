@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/gpu/DeviceTypes.h"
+
+namespace Quarn {
+namespace Platform {
+
+/// Base of every device object: a reference count that starts at 1 for the creator.
+/// AddRef takes one more reference; Release drops one and destroys the object at zero.
+/// Objects handed out by Get... calls (surfaces, the bound targets) come with a reference
+/// the caller must Release.
+class Resource {
+public:
+    /// Takes a reference; returns the new count.
+    virtual DWORD AddRef();
+    /// Drops a reference, destroying the object when none is left; returns the new count.
+    virtual DWORD Release();
+
+protected:
+    Resource() = default;
+    virtual ~Resource() = default;
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+private:
+    DWORD m_RefCount = 1;
+};
+
+} // namespace Platform
+} // namespace Quarn

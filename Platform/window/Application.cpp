@@ -1,0 +1,263 @@
+#include "Platform/window/Application.h"
+
+#include "System/Fatal.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <time.h>
+
+namespace Quarn {
+namespace Platform {
+
+namespace {
+
+/// The character a key stands for, or -1: SDL names printable keys by their lower-case
+/// character (space 32, Esc 27, letters whatever the shift state).
+int keyCharacter(SDL_Keycode key) {
+    return key >= 0 && key < 128 ? static_cast<int>(key) : -1;
+}
+
+/// For start-up measurements: with TUMBLEWRECK_FIRST_FRAME set to "report" or "quit", the
+/// moment the first frame has gone to the window is written to standard error on the
+/// monotonic clock (which the measuring process shares); "quit" then ends the loop.
+bool reportFirstFrame() {
+    const char* mode = std::getenv("TUMBLEWRECK_FIRST_FRAME");
+    if (mode == nullptr)
+        return false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first frame shown at %lld us (monotonic clock)\n",
+                 static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+    std::fflush(stderr);
+    return std::string(mode) == "quit";
+}
+
+} // namespace
+
+struct Application::State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Device> device;
+    bool video = false;
+    std::atomic<bool> quit{false};
+    bool buttons[3] = {false, false, false}; // left, right, middle
+    bool withMotion = false;
+    DeviceCreatedCallback created;
+    DeviceCallback reset, lost, destroyed;
+    FrameRenderCallback frame;
+    KeyboardCallback keyboard;
+    MouseCallback mouse;
+    MessageCallback message;
+
+    void handle(const SDL_Event& e);
+};
+
+void Application::State::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            quit = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (message)
+            message(down, static_cast<unsigned char>(e.key.keysym.scancode & 0xff));
+        int c = keyCharacter(e.key.keysym.sym);
+        if (c >= 0 && keyboard)
+            keyboard(static_cast<unsigned char>(c), down);
+        if (down && e.key.keysym.sym == SDLK_ESCAPE)
+            quit = true;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            buttons[0] = down;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            buttons[1] = down;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            buttons[2] = down;
+        else
+            break;
+        if (mouse)
+            mouse(buttons[0], buttons[1], buttons[2], e.button.x, e.button.y);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (withMotion && mouse)
+            mouse(buttons[0], buttons[1], buttons[2], e.motion.x, e.motion.y);
+        break;
+    default:
+        break;
+    }
+}
+
+Application& Application::instance() {
+    static Application s_Application;
+    return s_Application;
+}
+
+Application::Application() : m_State(new State) {}
+
+Application::~Application() {
+    shutdown();
+}
+
+void Application::init(const char* extraCommandLine) {
+    // The extra command line only names the graphics interface; there is one here.
+    (void)extraCommandLine;
+    if (m_State->video)
+        return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw Errors::Fatal("Application::init - cannot open a display (%s)", SDL_GetError());
+    // When no real display answers, SDL falls back to its off-screen driver and the game would
+    // run where nobody sees it. Only take an invisible driver when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible =
+        driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Errors::Fatal(
+            "Application::init - cannot open a display (no display answered; SDL offered only "
+            "its '%s' driver)",
+            driver);
+    }
+    m_State->video = true;
+    m_State->quit = false;
+}
+
+void Application::setDeviceCallbacks(DeviceCreatedCallback created, DeviceCallback reset, DeviceCallback lost,
+                                     DeviceCallback destroyed) {
+    m_State->created = std::move(created);
+    m_State->reset = std::move(reset);
+    m_State->lost = std::move(lost);
+    m_State->destroyed = std::move(destroyed);
+}
+
+void Application::setFrameRenderCallback(FrameRenderCallback callback) {
+    m_State->frame = std::move(callback);
+}
+
+void Application::createWindow(const char* title) {
+    State& s = *m_State;
+    if (!s.video)
+        throw Errors::Fatal("Application::createWindow - the framework is not initialised");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into its own buffers; the window only receives finished frames.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (s.window == nullptr)
+        throw Errors::Fatal("Application::createWindow - cannot create the window (%s)", SDL_GetError());
+}
+
+void Application::createDevice(bool windowed, UINT width, UINT height) {
+    State& s = *m_State;
+    if (s.window == nullptr)
+        throw Errors::Fatal("Application::createDevice - no window");
+    if (!windowed)
+        throw Errors::Fatal("Application::createDevice - only windowed devices are made");
+    SDL_SetWindowSize(s.window, static_cast<int>(width), static_cast<int>(height));
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    s.context = SDL_GL_CreateContext(s.window);
+    if (s.context == nullptr)
+        throw Errors::Fatal("Application::createDevice - cannot create an OpenGL 3.3 core context (%s)",
+                            SDL_GetError());
+    SDL_GL_MakeCurrent(s.window, s.context);
+    SDL_GL_SetSwapInterval(1); // vsync where the display offers it
+    s.device.reset(new Device(width, height));
+    SDL_ShowWindow(s.window);
+    if (s.created)
+        s.created(*s.device, s.device->backBufferWidth(), s.device->backBufferHeight());
+}
+
+void Application::setKeyboardCallback(KeyboardCallback callback) {
+    m_State->keyboard = std::move(callback);
+}
+
+void Application::setMouseCallback(MouseCallback callback, bool withMotion) {
+    m_State->mouse = std::move(callback);
+    m_State->withMotion = withMotion;
+}
+
+void Application::setMessageCallback(MessageCallback callback) {
+    m_State->message = std::move(callback);
+}
+
+void Application::mainLoop() {
+    State& s = *m_State;
+    if (s.device == nullptr)
+        throw Errors::Fatal("Application::mainLoop - no device");
+    bool first = true;
+    while (!s.quit) {
+        SDL_Event e;
+        while (!s.quit && SDL_PollEvent(&e))
+            s.handle(e);
+        if (s.quit)
+            break;
+        if (s.frame)
+            s.frame(*s.device);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(s.window, &w, &h);
+        s.device->presentToWindow(w, h);
+        SDL_GL_SwapWindow(s.window);
+        if (first && reportFirstFrame())
+            s.quit = true;
+        first = false;
+    }
+}
+
+void Application::quit() {
+    m_State->quit = true;
+    if (m_State->video) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+}
+
+void Application::raiseWindow() {
+    if (m_State->window != nullptr)
+        SDL_RaiseWindow(m_State->window);
+}
+
+void Application::shutdown() {
+    State& s = *m_State;
+    if (s.device != nullptr && s.destroyed)
+        s.destroyed();
+    s.device.reset();
+    if (s.context != nullptr)
+        SDL_GL_DeleteContext(s.context);
+    s.context = nullptr;
+    if (s.window != nullptr)
+        SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    if (s.video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.video = false;
+}
+
+Device* Application::device() const {
+    return m_State->device.get();
+}
+
+void* Application::window() const {
+    return m_State->window;
+}
+
+} // namespace Platform
+} // namespace Quarn

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/gpu/Device.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quarn {
+namespace Platform {
+
+/// The application framework: one window with an OpenGL context and the graphics device
+/// drawing into it, the message loop, and the window's events turned into callbacks.
+/// One process-wide instance; every call runs on the thread that called init, except
+/// quit. Keys arrive as lower-case characters (space 32, Esc 27); keys without a
+/// character are delivered only as raw key messages.
+class Application {
+public:
+    /// Device events: created (with the back-buffer width and height), reset, lost,
+    /// destroyed. Only "created" and "destroyed" happen on this platform.
+    using DeviceCreatedCallback = std::function<void(Device& device, UINT width, UINT height)>;
+    using DeviceCallback = std::function<void()>;
+    /// Once per loop iteration; the framework presents the back buffer afterwards.
+    using FrameRenderCallback = std::function<void(Device& device)>;
+    /// Key down or up, as a lower-case character.
+    using KeyboardCallback = std::function<void(unsigned char key, bool down)>;
+    /// Every button change and (when asked for) every motion: the button states now and the
+    /// cursor position in window pixels from the top-left corner.
+    using MouseCallback = std::function<void(bool left, bool right, bool middle, int x, int y)>;
+    /// Raw key messages: down or up with the key's scan code (low 8 bits).
+    using MessageCallback = std::function<void(bool keyDown, unsigned char scanCode)>;
+
+    /// The process-wide framework.
+    static Application& instance();
+
+    /// Initialises the video system (a display is needed; sound opens on its own, see
+    /// SoundChannel). The extra command line is accepted as the framework's own switches;
+    /// only "-forceapi:9" has a meaning (the graphics device, which is always used) and the
+    /// others are ignored. The process's own command line is never parsed. Throws Fatal
+    /// "Application::init - cannot open a display (...)" when there is none.
+    void init(const char* extraCommandLine);
+    /// Device event callbacks (any may be empty).
+    void setDeviceCallbacks(DeviceCreatedCallback created, DeviceCallback reset, DeviceCallback lost,
+                            DeviceCallback destroyed);
+    void setFrameRenderCallback(FrameRenderCallback callback);
+    /// Opens the window, hidden until createDevice gives it its size. Throws Fatal on failure.
+    void createWindow(const char* title);
+    /// Gives the window a width x height client area with a GL context, vsync on, and a
+    /// device whose back buffer has that size; calls the device-created callback and makes
+    /// the device the process-wide one. `windowed` must be true. Throws Fatal on failure.
+    void createDevice(bool windowed, UINT width, UINT height);
+    void setKeyboardCallback(KeyboardCallback callback);
+    /// `withMotion`: also report motion without button changes.
+    void setMouseCallback(MouseCallback callback, bool withMotion);
+    void setMessageCallback(MessageCallback callback);
+
+    /// Runs the message loop until the window closes (Esc, the close button or quit):
+    /// events go to the callbacks, then one frame is rendered and presented with vsync.
+    /// Exceptions from callbacks leave the loop and reach the caller.
+    void mainLoop();
+    /// Asks the loop to end after the current iteration; safe from any thread.
+    void quit();
+    /// Brings the window to the foreground.
+    void raiseWindow();
+    /// Calls the device-destroyed callback, destroys device, context and window, and closes
+    /// the video system. Safe to call more than once.
+    void shutdown();
+
+    /// The device (null before createDevice).
+    Device* device() const;
+    /// Opaque handle of the window (null before createWindow).
+    void* window() const;
+
+private:
+    Application();
+    ~Application();
+    struct State;
+    std::unique_ptr<State> m_State;
+};
+
+} // namespace Platform
+} // namespace Quarn

@@ -1,0 +1,71 @@
+#include "app/GameCallbacks.h"
+
+#include "System/Clock.h"
+#include "UIHelpers/SimpleUI.h"
+#include "game/Aim.h"
+#include "game/Figures.h"
+#include "game/GameFlow.h"
+#include "game/Impacts.h"
+#include "game/Keys.h"
+#include "game/PhysicsThread.h"
+#include "render/Overlay.h"
+#include "render/Renderer.h"
+
+#include <cstdio>
+#include <mutex>
+
+using Quarn::UIHelpers::SimpleUI;
+
+namespace {
+
+constexpr int s_LeftButton = 1;
+constexpr int s_ButtonWentDown = 1;
+
+std::int64_t now() {
+    return static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
+}
+
+} // namespace
+
+void installGameCallbacks() {
+    Quarn::UIHelpers::UserCallbacks& callbacks = SimpleUI::callbacks();
+    callbacks.onRender = &onRender;
+    callbacks.onKeyPressed = &onKeyPressed;
+    callbacks.onAnimate = &onAnimate;
+    callbacks.onMouseButtonPressed = &onMouseButtonPressed;
+    callbacks.onMouseMotion = &onMouseMotion;
+}
+
+void onRender() {
+    const bool down = renderFrame(SimpleUI::viewMatrix());
+    try {
+        levelCompleteTest(down, stderr);
+    } catch (...) {
+        worldMutex.unlock();
+        throw;
+    }
+    drawOverlay();
+}
+
+void onAnimate(double, float elapsed) {
+    const std::int64_t time = now();
+    countFrame(time);
+    std::lock_guard<WorldMutex> lock(worldMutex);
+    runnerCheck();
+    updateAim(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),
+              static_cast<float>(SimpleUI::backBufferHeight()));
+    animateFigures(elapsed);
+    screamRule(time);
+}
+
+void onMouseButtonPressed(int, int, int button, int flags) {
+    if (button != s_LeftButton || (flags & s_ButtonWentDown) == 0)
+        return;
+    std::lock_guard<WorldMutex> lock(worldMutex);
+    throwFigure();
+}
+
+void onMouseMotion(int x, int y) {
+    mouseX = static_cast<std::uint32_t>(x);
+    mouseY = static_cast<std::uint32_t>(y);
+}

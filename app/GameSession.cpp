@@ -1,0 +1,218 @@
+#include "app/GameSession.h"
+
+#include "GPUHelpers/Box.h"
+#include "GPUHelpers/Square.h"
+#include "Mesh/RagdollController.h"
+#include "ODEHelpers/PhysicsWorld.h"
+#include "Platform/window/MessageBox.h"
+#include "Platform/audio/SoundChannel.h"
+#include "System/Clock.h"
+#include "System/Fatal.h"
+#include "UIHelpers/SimpleUI.h"
+#include "game/BestScores.h"
+#include "game/Character.h"
+#include "game/CommandLine.h"
+#include "game/Figures.h"
+#include "game/GameFlow.h"
+#include "game/GameState.h"
+#include "game/Impacts.h"
+#include "game/PhysicsThread.h"
+#include "game/Scene.h"
+#include "game/ShellServices.h"
+#include "game/Sounds.h"
+#include "app/GameCallbacks.h"
+#include "render/Overlay.h"
+#include "render/Renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using Quarn::Math::Quaternion;
+using Quarn::Math::Vector2f;
+using Quarn::Math::Vector3f;
+using Quarn::UIHelpers::SimpleUI;
+
+namespace {
+
+const char* const s_ScoresFile = ".scores";
+
+/// What start-up has made so far: a run that fails part way undoes just that, while the
+/// window and its graphics context still exist (the renderer's resources cannot outlive them).
+struct Made {
+    bool window = false;
+    bool box = false;
+    bool physics = false;
+    bool square = false;
+};
+Made s_Made;
+const char* const s_CharacterFile = "data/characters/male.animesh";
+const char* const s_TitlePushBody = "Bip01_Spine2";
+
+void log(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void playOnPlatform(const void* sound, std::size_t, std::uint32_t flags) {
+    Quarn::Platform::PlaySoundA(static_cast<const char*>(sound), nullptr, flags);
+}
+
+void installShellServices() {
+    shellServices.setCameraTranslation = [](const Vector3f& at) { SimpleUI::trackball().m_Translation = at; };
+    shellServices.setWalkMode = [](bool on) { SimpleUI::setWalkMode(on); };
+    shellServices.quit = [] { SimpleUI::quit(); };
+}
+
+/// Without a display the window system may still come up on an invisible off-screen surface;
+/// a player would then wait for a window that never shows. An explicitly chosen video driver
+/// (SDL_VIDEODRIVER) is taken as meant.
+void requireDisplay() {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("SDL_VIDEODRIVER") == nullptr)
+        throw Quarn::Errors::Fatal(
+            "Tumblewreck needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+RequestedSize openWindow(const RequestedSize& requested) {
+    checkRequestedSize(requested);
+    log("Init UI      ");
+    requireDisplay();
+    installGameCallbacks();
+    s_Made.window = true;
+    SimpleUI::init(requested.width, requested.height);
+    const RequestedSize real{SimpleUI::backBufferWidth(), SimpleUI::backBufferHeight()};
+    log("[OK]\n");
+    std::fprintf(stderr, "Screen resolution: %ux%u\n", real.width, real.height);
+    SimpleUI::bringToFront();
+    return real;
+}
+
+/// The walking camera at its start pose, locked against mouse drags.
+void placeCamera() {
+    SimpleUI::setWalkMode(true);
+    Quarn::UIHelpers::Trackball& camera = SimpleUI::trackball();
+    camera.m_Orientation = Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
+    camera.m_Translation = Vector3f(-0.0316178f, -3.22923f, 2.54332f) + Vector3f(0, -2, 1.5f);
+    cameraHome = camera.m_Translation;
+    camera.m_Locked = true;
+    installShellServices();
+}
+
+void loadSounds() {
+    loadGameSounds("data/sounds");
+    setSoundPlayer(&playOnPlatform);
+    playSoundFile("data/sounds/silence.wav");
+}
+
+void startPhysics() {
+    Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+    s_Made.physics = true;
+    Quarn::ODEHelpers::contactHook = &impactHook;
+    dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+}
+
+/// The renderer; a device without the effects the game needs ends the run here.
+bool startRenderer(const RequestedSize& size) {
+    try {
+        setupRenderer(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height));
+    } catch (const TechniqueError& e) {
+        std::fprintf(stderr, "%s\n", e.message());
+        Quarn::Platform::showMessageBox("Error", "Sorry, your hardware does not support shader model 2",
+                                        Quarn::Platform::MessageBoxKind::Error);
+        return false;
+    }
+    characterMesh = Quarn::Pointer<Quarn::Mesh::AnimatedMesh>(new Quarn::Mesh::AnimatedMesh);
+    characterMesh->load(s_CharacterFile);
+    setupFigureRenderer(characterMesh);
+    Quarn::GPUHelpers::Square::create();
+    s_Made.square = true;
+    setupOverlay();
+    applyFixedRenderStates();
+    return true;
+}
+
+/// The title: one tower with a figure falling onto it, pushed up a little from its chest.
+void buildTitleScene() {
+    addTower(6, Vector2f(0, 0), 1);
+    spawnFigure();
+    Character& figure = *figures.back();
+    figure.position = Vector3f(0, -1, 10);
+    figure.goLimp();
+    const auto& bodies = ragdollOf(figure).bodyByName();
+    const auto chest = bodies.find(s_TitlePushBody);
+    if (chest == bodies.end())
+        throw Quarn::Errors::Fatal("%s - the skeleton has no frame %s below its ragdoll root",
+                                   s_CharacterFile, s_TitlePushBody);
+    dBodyAddForce(chest->second, 0, 0, 3 * (1 + dRandReal()));
+    playSound(GameSound::Argh);
+}
+
+/// Start-up; false when the run must end at once (the error has been reported).
+bool startUp(int argc, const char* const* argv) {
+    const RequestedSize size = openWindow(parseCommandLine(argc, argv, stderr));
+    placeCamera();
+    std::fputs("[ESC]    - quit\n", stdout);
+    std::fflush(stdout);
+    loadSounds();
+
+    Quarn::GPUHelpers::Box::create();
+    s_Made.box = true;
+    SimpleUI::trackball().m_Center = Vector3f(0.5f, 0.5f, 0.5f);
+    SimpleUI::trackball().m_WalkSpeed = 20;
+    SimpleUI::device()->SetRenderState(Quarn::Platform::D3DRS_CULLMODE, Quarn::Platform::D3DCULL_CCW);
+
+    startPhysics();
+    if (!startRenderer(size))
+        return false;
+
+    clearBestScores();
+    loadBestScores(s_ScoresFile, bestScores, stderr);
+    buildTitleScene();
+
+    log("Init thread  ");
+    startPhysicsThread();
+    log("[OK]\n");
+    startTime = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
+    return true;
+}
+
+/// Undoes start-up in reverse order, as far as it got. The physics thread goes first, so that
+/// nothing steps the world while it is taken apart; the best scores are saved only after a
+/// normal run.
+void tearDown(bool saveScores) {
+    stopPhysicsThread(1000);
+    if (saveScores)
+        saveBestScores(s_ScoresFile, bestScores, stderr);
+    if (s_Made.physics)
+        clearScene();
+    characterMesh = nullptr;
+    releaseRenderer();
+    if (s_Made.square)
+        Quarn::GPUHelpers::Square::release();
+    if (s_Made.box)
+        Quarn::GPUHelpers::Box::release();
+    if (s_Made.physics)
+        Quarn::ODEHelpers::physicsTerminate();
+    if (s_Made.window)
+        SimpleUI::shutdown();
+    s_Made = Made();
+}
+
+} // namespace
+
+int runGame(int argc, const char* const* argv) {
+    try {
+        if (!startUp(argc, argv)) {
+            tearDown(false);
+            return -1;
+        }
+        SimpleUI::mainLoop();
+    } catch (const Quarn::Errors::Fatal& e) {
+        std::fprintf(stderr, "%s\n", e.message());
+        std::fflush(stderr);
+        tearDown(false);
+        return -1;
+    }
+    tearDown(true);
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "app/GameSession.h"
+
+int main(int argc, char** argv) {
+    return runGame(argc, argv);
+}

@@ -1,5 +1,0 @@
-#include "game/app/GameSession.h"
-
-int main(int argc, char** argv) {
-    return runGame(argc, argv);
-}
