@@ -1,7 +1,7 @@
 // The same scene with the same throws must come out the same: a seeded layout and throw
 // sequence, stepped headless by the physics loop at a fixed pace, hashes to one value.
 
-#include "play/HeadlessGame.h"
+#include "tools/headless/HeadlessGame.h"
 
 #include "ODEHelpers/PhysicsWorld.h"
 #include "game/Figures.h"
@@ -32,7 +32,7 @@ std::uint64_t play(const Script& script) {
     QuarnTest::TestClock clock;
     dRandSetSeed(script.seed);
     std::srand(script.seed);
-    QuarnTest::HeadlessGame game;
+    Headless::HeadlessGame game;
     levelCounter = script.layout;
     handleKey(' ');
     PhysicsLoop loop(static_cast<std::int64_t>(clock.now()), &Quarn::ODEHelpers::physicsStep);
@@ -44,12 +44,12 @@ std::uint64_t play(const Script& script) {
         game.animate(static_cast<std::int64_t>(clock.now()), 16);
         game.levelTest();
         if (frame % 40 == 0) {
-            QuarnTest::HeadlessGame::moveCursor(200 + std::rand() % 624, 100 + std::rand() % 300);
+            Headless::HeadlessGame::moveCursor(200 + std::rand() % 624, 100 + std::rand() % 300);
             throwFigure();
         }
     }
     EXPECT_EQ(3, guysThrown) << "every throw must have met a running figure";
-    return QuarnTest::poseHash();
+    return Headless::poseHash();
 }
 
 /// The test binary's identity: size and modification time of the executable.

@@ -6,7 +6,7 @@
 // Usage: scripted_play [seconds=30] [seed=1]
 // Exits 0 when the world stayed sound and the physics thread ended normally.
 
-#include "HeadlessGame.h"
+#include "tools/headless/HeadlessGame.h"
 
 #include "System/Clock.h"
 #include "System/Fatal.h"
@@ -25,7 +25,7 @@
 #include <mutex>
 #include <thread>
 
-using QuarnTest::HeadlessGame;
+using Headless::HeadlessGame;
 
 namespace {
 
@@ -50,17 +50,17 @@ struct Tally {
 
 /// One render-side frame: what onAnimate and onRender do to the game under the lock, plus a
 /// read of every pose as the drawing would make it.
-QuarnTest::WorldFault frame(HeadlessGame& game, std::int64_t time, float elapsed, Tally& tally) {
+Headless::WorldFault frame(HeadlessGame& game, std::int64_t time, float elapsed, Tally& tally) {
     countFrame(time);
     std::lock_guard<WorldMutex> lock(worldMutex);
     game.animate(time, elapsed);
     game.levelTest();
     if (stepsPerSecond > 0)
         tally.lowestRate = std::min(tally.lowestRate, stepsPerSecond);
-    QuarnTest::WorldLimits limits;
+    Headless::WorldLimits limits;
     limits.maxSpeed = s_NoBound;
     limits.lowestZ = -s_NoBound;
-    return QuarnTest::checkWorld(limits, tally.fastest);
+    return Headless::checkWorld(limits, tally.fastest);
 }
 
 /// The scripted player: a throw about every 0.7 s, now and then key c or b, the next layout
@@ -104,7 +104,7 @@ int play(double seconds) {
     PhysicsThreadGuard guard;
 
     Tally tally;
-    QuarnTest::WorldFault fault;
+    Headless::WorldFault fault;
     const std::int64_t start = now();
     std::int64_t last = start;
     while (!fault.found() && now() - start < static_cast<std::int64_t>(seconds * 1000)) {

@@ -6,7 +6,7 @@
 // With "all" a fault is counted and named, the scene cleared and the next level built, so that
 // a long run shows how often faults come; it still exits 1 if there was any.
 
-#include "HeadlessGame.h"
+#include "tools/headless/HeadlessGame.h"
 
 #include "Memory/LeakProbe.h"
 #include "Mesh/RagdollController.h"
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-using QuarnTest::HeadlessGame;
+using Headless::HeadlessGame;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count of bytes allocated and not yet freed (GCC ships no header that
@@ -72,16 +72,16 @@ long memoryKb() {
 #else
 const char* const s_MemoryMeasure = "resident memory";
 long memoryKb() {
-    return QuarnTest::residentKb();
+    return Headless::residentKb();
 }
 #endif
 
 struct Run {
-    QuarnTest::WorldLimits limits;
+    Headless::WorldLimits limits;
     float fastest = 0;
     long steps = 0;
     double simulatedMs = 0;
-    QuarnTest::WorldFault fault;
+    Headless::WorldFault fault;
 };
 Run s_Run;
 
@@ -91,7 +91,7 @@ void checkedStep(float dt) {
     ++s_Run.steps;
     s_Run.simulatedMs += dt / PhysicsLoop::s_WorldUnitsPerMs;
     if (!s_Run.fault.found())
-        s_Run.fault = QuarnTest::checkWorld(s_Run.limits, s_Run.fastest);
+        s_Run.fault = Headless::checkWorld(s_Run.limits, s_Run.fastest);
 }
 
 /// The speed bound from the real figure in its running pose. One throw pushes every body but
@@ -209,7 +209,7 @@ void Soak::recordFault() {
     std::fflush(stdout);
     if (!m_CountFaults)
         return;
-    s_Run.fault = QuarnTest::WorldFault();
+    s_Run.fault = Headless::WorldFault();
     nextLevel();
 }
 
@@ -266,7 +266,7 @@ int Soak::run() {
     const long settled = m_Memory.size() > 2 ? m_Memory[1] : m_Memory.front();
     growthKb = m_Memory.back() - settled;
     std::printf("%-27sstart %ld kB, after 100 throws %ld kB, end %ld kB (peak resident %ld kB)\n",
-                s_MemoryMeasure, m_Memory.front(), settled, m_Memory.back(), QuarnTest::peakResidentKb());
+                s_MemoryMeasure, m_Memory.front(), settled, m_Memory.back(), Headless::peakResidentKb());
     if (m_Faults > 0)
         return 1;
     if (m_Memory.size() > 2 && growthKb > s_AllowedGrowthKb) {

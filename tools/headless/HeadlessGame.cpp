@@ -1,4 +1,4 @@
-#include "HeadlessGame.h"
+#include "tools/headless/HeadlessGame.h"
 
 #include "Math/Quaternion.h"
 #include "Mesh/AnimatedMesh.h"
@@ -24,7 +24,7 @@ using Quarn::Math::Matrix4x4;
 using Quarn::Math::Vector3f;
 using Quarn::Mesh::RagdollController;
 
-namespace QuarnTest {
+namespace Headless {
 
 namespace {
 
@@ -255,4 +255,4 @@ long peakResidentKb() {
     return 0;
 }
 
-} // namespace QuarnTest
+} // namespace Headless

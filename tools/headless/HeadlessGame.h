@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace QuarnTest {
+namespace Headless {
 
 /// The game as start-up leaves it, without window, renderer or sound: the physics world with
 /// its ground and the impact hook, the baked character from data/ in the working folder, the
@@ -74,4 +74,4 @@ long residentKb();
 /// Peak resident memory of this process (kB), from /proc/self/status.
 long peakResidentKb();
 
-} // namespace QuarnTest
+} // namespace Headless
