@@ -341,6 +341,23 @@ bool RagdollController::restIfStill(float tolerance) {
     return true;
 }
 
+void RagdollController::wake() {
+    for (std::vector<dBodyID>* bodies : {&m_Bodies, &m_ConnectorBodies})
+        for (dBodyID body : *bodies)
+            if (!dBodyIsEnabled(body))
+                dBodyEnable(body);
+}
+
+void RagdollController::addForce(const Vector3f& force, std::size_t first) {
+    for (std::size_t i = first; i < m_Bodies.size(); ++i) {
+        // Only the bodies pushed are woken: the world wakes the rest of the ragdoll through
+        // its joints in the next step, as it always has.
+        if (!dBodyIsEnabled(m_Bodies[i]))
+            dBodyEnable(m_Bodies[i]);
+        dBodyAddForce(m_Bodies[i], force.x(), force.y(), force.z());
+    }
+}
+
 void RagdollController::tag(dBodyID body, const AnimatedMesh::FramePointer& node) {
     dBodySetData(body, new BodyNfo(this, node.raw()));
 }

@@ -86,6 +86,15 @@ public:
     /// whether it rests.
     bool restIfStill(float tolerance);
 
+    /// Wakes every body of the ragdoll, bone boxes and connectors, that rests.
+    void wake();
+
+    /// Adds `force` (world coordinates) at the centre of every bone box from index `first` on
+    /// (in the order of bodies()), waking each resting one first, so that no force is held
+    /// back: the library keeps adding forces to a resting body and applies them all in the
+    /// step it wakes in. No torque results.
+    void addForce(const Math::Vector3f& force, std::size_t first = 0);
+
     /// The bone boxes, in creation order (depth first).
     const std::vector<dBodyID>& bodies() const { return m_Bodies; }
     /// The box geometry of the body with the same index.

@@ -4,10 +4,11 @@
 
 #include "game/Character.h"
 #include "game/GameState.h"
-#include "game/PhysicsThread.h"
 
 #include <algorithm>
 #include <cmath>
+
+float stepsPerSecond = 0;
 
 namespace {
 
@@ -83,4 +84,20 @@ float throwPushFactor(float elapsedMs, std::int64_t sinceThrowMs) {
     if (s >= 1.0f)
         return 0.0f;
     return std::sin(3.14159265358979f * s);
+}
+
+void pushThrownFigure(Character& figure, float strength) {
+    auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure.controller.rawUnchecked());
+    if (ragdoll == nullptr)
+        return;
+    // The push is given in the figure's frame; a ragdoll's frame is the world's.
+    const Quarn::Math::Vector3f force =
+        figure.worldMatrix().inverse().transformVector(throwVector) * strength;
+    // Each body but the first (the small box at the root joint) gets the push at its own
+    // centre. Given at the grip, as the throw line suggests, the force's arm spun the light
+    // hand, finger and toe boxes hard enough to fling them far faster than the figure and
+    // through the ground; at the centres the figure flies where it is aimed, limbs trailing.
+    // The ragdoll wakes what it pushes: a figure pushed while put to rest kept the forces and
+    // was flung through the ground in one step when another touched it a second later.
+    ragdoll->addForce(force, 1);
 }

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+class Character;
+
+/// Physics iterations per second, measured by the loop over windows of about one second.
+extern float stepsPerSecond;
+
 /// The state and the work of one physics-thread iteration, apart from the thread itself so
 /// that its timing can be driven by hand. Iterations come at least 2 ms apart; each one
 /// catches the world up with real time in sub-steps of at most 5 ms, advancing the world
@@ -50,3 +55,9 @@ private:
 /// game time after the throw, peaking at 100 ms. elapsedMs is the sub-step time already
 /// stepped in this iteration, sinceThrowMs the time from the throw to the iteration.
 float throwPushFactor(float elapsedMs, std::int64_t sinceThrowMs);
+
+/// Adds the push of the latest throw, scaled by strength (0..1], to the thrown figure's
+/// ragdoll: the force throwVector, turned into the figure's frame, at the centre of every
+/// bone box but the first, waking what rests. Nothing for a figure that is not a ragdoll.
+/// Called by the loop at every sub-step of the push's 200 ms.
+void pushThrownFigure(Character& figure, float strength);

@@ -1,12 +1,9 @@
 #include "game/PhysicsThread.h"
 
-#include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Assert.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
-#include "game/Character.h"
-#include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 
 #include <ode/ode.h>
@@ -22,7 +19,6 @@
 
 WorldMutex worldMutex;
 std::atomic<bool> stopPhysics{false};
-float stepsPerSecond = 0;
 
 namespace {
 
@@ -102,26 +98,4 @@ int stopPhysicsThread(std::int64_t timeoutMs) {
     }
     s_Thread.join();
     return s_ThreadResult.get();
-}
-
-void pushThrownFigure(Character& figure, float strength) {
-    auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure.controller.rawUnchecked());
-    if (ragdoll == nullptr)
-        return;
-    // The push is given in the figure's frame; a ragdoll's frame is the world's.
-    const Quarn::Math::Vector3f force =
-        figure.worldMatrix().inverse().transformVector(throwVector) * strength;
-    // Each body but the first (the small box at the root joint) gets the push at its own
-    // centre. Given at the grip, as the throw line suggests, the force's arm spun the light
-    // hand, finger and toe boxes hard enough to fling them far faster than the figure and
-    // through the ground; at the centres the figure flies where it is aimed, limbs trailing.
-    // A ragdoll put to rest is woken first: the library keeps adding forces to a resting body
-    // and applies them all in the step it wakes in, which flung a figure pushed while asleep
-    // through the ground in one step when another touched it a second later.
-    const std::vector<dBodyID>& bodies = ragdoll->bodies();
-    for (std::size_t i = 1; i < bodies.size(); ++i) {
-        if (!dBodyIsEnabled(bodies[i]))
-            dBodyEnable(bodies[i]);
-        dBodyAddForce(bodies[i], force.x(), force.y(), force.z());
-    }
 }

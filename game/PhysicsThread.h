@@ -5,14 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
-class Character;
-
 /// The one lock around the world, the scene boxes, the figures and the game counters.
 extern WorldMutex worldMutex;
 /// Set once at shutdown; the physics thread ends at its next iteration.
 extern std::atomic<bool> stopPhysics;
-/// Physics iterations per second, measured over windows of about one second.
-extern float stepsPerSecond;
 
 /// The physics thread: paces itself to at most one iteration every 2 ms, waiting outside the
 /// lock, and runs each iteration under worldMutex. Returns 0 after a stop, -1 after a Fatal
@@ -27,7 +23,3 @@ void startPhysicsThread();
 /// ended within timeoutMs. Returns only once the thread has ended, so that the world can be
 /// torn down safely; returns the thread's exit code (0 if no thread was running).
 int stopPhysicsThread(std::int64_t timeoutMs = 1000);
-
-/// Adds the push of the latest throw, scaled by strength (0..1], to the thrown figure's
-/// ragdoll. Called by the loop at every sub-step of the push's 200 ms.
-void pushThrownFigure(Character& figure, float strength);

@@ -8,6 +8,7 @@
 #include "System/Clock.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/PhysicsLoop.h"
 #include "game/PhysicsThread.h"
 #include "render/RendererResources.h"
 

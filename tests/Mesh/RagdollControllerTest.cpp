@@ -451,6 +451,35 @@ TEST_F(RagdollTest, RestsAsAWholeOnlyWhenNothingMovedBetweenTwoChecks) {
     }
 }
 
+TEST_F(RagdollTest, PushesFromAGivenBodyOnWakingWhatItPushesAndWakesAsAWhole) {
+    RagdollController& r = build(s_Chain, "Root");
+    const Tuple3f x(1, 0, 0), y(0, 1, 0);
+    r.createJoint(r.bodies()[0], r.bodies()[1], RagdollController::DoubleHinge, x, x, y, 0, 0, 0, 0);
+    ASSERT_EQ(1u, r.connectorBodies().size());
+    const auto vec = [](const dReal* v) { return Vector3f(v[0], v[1], v[2]); };
+    const Vector3f force(0.5f, -2, 3);
+    EXPECT_FALSE(r.restIfStill(1)) << "the first check only starts the comparison";
+    for (std::size_t first : {0, 1, 2, 3}) {
+        SCOPED_TRACE("from body " + std::to_string(first));
+        ASSERT_TRUE(r.restIfStill(1)) << "nothing has moved: the whole ragdoll rests";
+        r.addForce(force, first);
+        for (std::size_t i = 0; i < r.bodies().size(); ++i) {
+            const dBodyID b = r.bodies()[i];
+            const bool pushed = i >= first;
+            EXPECT_EQ(pushed, dBodyIsEnabled(b) != 0) << "body " << i;
+            EXPECT_APPROX(pushed ? force : Vector3f(0, 0, 0), vec(dBodyGetForce(b)), 0) << "body " << i;
+            EXPECT_APPROX(Vector3f(0, 0, 0), vec(dBodyGetTorque(b)), 0) << "at the centre: body " << i;
+            dBodySetForce(b, 0, 0, 0);
+        }
+        EXPECT_FALSE(dBodyIsEnabled(r.connectorBodies()[0])) << "connectors are never pushed";
+
+        r.wake();
+        for (const std::vector<dBodyID>* bodies : {&r.bodies(), &r.connectorBodies()})
+            for (dBodyID b : *bodies)
+                EXPECT_TRUE(dBodyIsEnabled(b));
+    }
+}
+
 TEST(RagdollDeathTest, UnknownJointKindStops) {
     ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
     Pointer<AnimatedMesh> mesh = makeSkeleton(s_Chain);

@@ -2,7 +2,6 @@
 
 #include "game/Keys.h"
 #include "game/PhysicsLoop.h"
-#include "game/PhysicsThread.h"
 #include "game/ShellServices.h"
 
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "game/PhysicsLoop.h"
 
 #include "game/GameState.h"
-#include "game/PhysicsThread.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Impacts.h"
-#include "game/PhysicsThread.h"
+#include "game/PhysicsLoop.h"
 #include "game/Scene.h"
 
 #include <cmath>

@@ -14,6 +14,7 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Keys.h"
+#include "game/PhysicsLoop.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
 
