@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 using Quarn::UIHelpers::SimpleUI;
 
@@ -37,14 +38,9 @@ void installGameCallbacks() {
 }
 
 void onRender() {
-    const bool down = renderFrame(SimpleUI::viewMatrix());
-    try {
-        levelCompleteTest(down, stderr);
-    } catch (...) {
-        worldMutex.unlock();
-        throw;
-    }
-    drawOverlay();
+    DrawnWorld frame = renderFrame(SimpleUI::viewMatrix());
+    levelCompleteTest(frame.allDown, stderr);
+    drawOverlay(std::move(frame.lock));
 }
 
 void onAnimate(double, float elapsed) {

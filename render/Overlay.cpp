@@ -9,7 +9,6 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
-#include "game/PhysicsThread.h"
 #include "render/RendererResources.h"
 
 using namespace Quarn;
@@ -88,12 +87,7 @@ void drawOverlayFor(const OverlayState& state) {
         printLine(r, line);
 }
 
-void drawOverlay() {
-    try {
-        drawOverlayFor(currentOverlayState());
-    } catch (...) {
-        worldMutex.unlock();
-        throw;
-    }
-    worldMutex.unlock();
+void drawOverlay(FrameLock frame) {
+    drawOverlayFor(currentOverlayState());
+    frame.unlock();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/FrameLock.h"
 #include "render/OverlayText.h"
 
 // The two-dimensional layer drawn over the world at the end of every frame: the title logo
@@ -15,6 +16,7 @@ OverlayState currentOverlayState();
 /// Draws the overlay for `state` (what drawOverlay does, without the lock).
 void drawOverlayFor(const OverlayState& state);
 
-/// Draws the overlay of the current game state and ends the frame by releasing worldMutex,
-/// which renderFrame took; the lock is released on every path, errors included.
-void drawOverlay();
+/// Draws the overlay of the current game state and ends the frame by releasing `frame`, the
+/// hold on worldMutex that renderFrame took; the lock is released on every path, errors
+/// included.
+void drawOverlay(FrameLock frame);

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 using namespace Quarn;
 using namespace Quarn::Platform;
@@ -325,13 +326,9 @@ bool drawWorld(RendererResources& r, const Matrix4x4& cameraView) {
 
 } // namespace
 
-bool renderFrame(const Matrix4x4& cameraView) {
+DrawnWorld renderFrame(const Matrix4x4& cameraView) {
     RendererResources& r = rendererResources();
-    worldMutex.lock();
-    try {
-        return drawWorld(r, cameraView);
-    } catch (...) {
-        worldMutex.unlock();
-        throw;
-    }
+    FrameLock lock(worldMutex);
+    const bool allDown = drawWorld(r, cameraView);
+    return DrawnWorld{std::move(lock), allDown};
 }

@@ -5,6 +5,7 @@
 #include "Memory/Pointer.h"
 #include "Mesh/AnimatedMesh.h"
 #include "System/Fatal.h"
+#include "render/FrameLock.h"
 
 #include <cstdint>
 
@@ -43,12 +44,17 @@ void setupFigureRenderer(const Quarn::Pointer<Quarn::Mesh::AnimatedMesh>& mesh);
 /// Releases everything setupRenderer, setupFigureRenderer and setupOverlay made.
 void releaseRenderer();
 
-/// Draws the world for one frame as seen through `cameraView` (the shell's view matrix).
-/// Takes worldMutex and leaves it held for drawOverlay, which ends the frame (on an exception
-/// the lock is released before it propagates). Writes the throw line's cut end back to the
-/// aim's cursor position. Returns whether every crate, pillar and beam drawn lies low (its
-/// centre at or below 1.25), for the level-complete test.
-bool renderFrame(const Quarn::Math::Matrix4x4& cameraView);
+/// A frame with its world drawn, waiting for the level-complete test and the overlay.
+struct DrawnWorld {
+    FrameLock lock; ///< worldMutex, held until the overlay ends the frame
+    bool allDown;   ///< every crate, pillar and beam drawn lies low (its centre at or below 1.25)
+};
+
+/// Draws the world for one frame as seen through `cameraView` (the shell's view matrix), after
+/// taking worldMutex, which the result keeps held for drawOverlay (on an exception the lock is
+/// released before it propagates). Writes the throw line's cut end back to the aim's cursor
+/// position. The result's allDown is the level-complete test's input.
+[[nodiscard]] DrawnWorld renderFrame(const Quarn::Math::Matrix4x4& cameraView);
 
 /// Draws scene box `index` with the current technique and surface texture, placing the
 /// surface picture by the box's kind; returns the box's centre.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace Quarn;
 using Quarn::Math::Matrix4x4;
@@ -28,9 +29,7 @@ Matrix4x4 camera(const Vector3f& eye, const Vector3f& target) {
 
 // Draws one frame and ends it without the overlay.
 bool frame(const Matrix4x4& view) {
-    bool down = renderFrame(view);
-    worldMutex.unlock();
-    return down;
+    return renderFrame(view).allDown;
 }
 
 } // namespace
@@ -194,11 +193,11 @@ TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
     } cases[] = {{2, false}, {1, true}, {0, true}};
     for (const Case& c : cases) {
         gameState = c.state;
-        renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0)));
+        FrameLock frame = renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0))).lock;
         if (c.fails)
-            EXPECT_THROW(drawOverlay(), Errors::Fatal) << c.state;
+            EXPECT_THROW(drawOverlay(std::move(frame)), Errors::Fatal) << c.state;
         else
-            EXPECT_NO_THROW(drawOverlay()) << c.state;
+            EXPECT_NO_THROW(drawOverlay(std::move(frame))) << c.state;
         // Unlocking a lock nobody holds is an error: the overlay has released it.
         EXPECT_THROW(worldMutex.unlock(), Errors::Fatal) << c.state;
     }

@@ -18,6 +18,7 @@
 #include "render/SceneGeometry.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace Quarn;
 using Quarn::Math::Matrix4x4;
@@ -128,9 +129,9 @@ void GameScene::aimAt(float x, float y) {
 }
 
 bool GameScene::frame() {
-    bool down = renderFrame(cameraView());
-    drawOverlay();
-    return down;
+    DrawnWorld world = renderFrame(cameraView());
+    drawOverlay(std::move(world.lock));
+    return world.allDown;
 }
 
 std::vector<std::uint8_t> GameScene::pixels() {
