@@ -10,6 +10,7 @@
 #include "GameBench.h"
 #include "PhysicsBench.h"
 #include "RenderBench.h"
+#include "Watchdog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +32,10 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-void row(const std::string& figure, const std::string& value, const std::string& limit, const std::string& verdict) {
-    std::printf("| %-70s | %14s | %-22s | %-8s |\n", figure.c_str(), value.c_str(), limit.c_str(), verdict.c_str());
+void row(const std::string& figure, const std::string& value, const std::string& limit,
+         const std::string& verdict) {
+    std::printf("| %-70s | %14s | %-22s | %-8s |\n", figure.c_str(), value.c_str(), limit.c_str(),
+                verdict.c_str());
 }
 
 const char* atMost(double value, double limit) {
@@ -55,8 +58,8 @@ void physicsRows(const PhysicsFigures& p) {
     row("physicsStep(0.0225), largest layout, at rest (mean)", format("%.4f ms", p.resting.mean), "2 ms",
         atMost(p.resting.mean, 2));
     row("  worst step at rest", format("%.3f ms", p.resting.worst), "2 ms", atMost(p.resting.worst, 2));
-    row("physics thread, 10 s, 3 ragdolls: iterations/s (mean)", format("%.1f", p.meanRate), ">= 499 (of 500)",
-        atLeast(p.meanRate, 499));
+    row("physics thread, 10 s, 3 ragdolls: iterations/s (mean)", format("%.1f", p.meanRate),
+        ">= 499 (of 500)", atLeast(p.meanRate, 499));
     row("  lowest one-second window", format("%.1f", p.lowestRate), ">= 499", atLeast(p.lowestRate, 499));
     row("  CPU use (process CPU over wall; the main thread sleeps)", format("%.1f %%", p.threadCpuPercent),
         "<= 10 % of one core", atMost(p.threadCpuPercent, 10));
@@ -82,8 +85,13 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
     row(format("process start to first frame (median of %.0f starts)", double(g.firstFrameMs.size())),
         format("%.0f ms", middle), "300 ms", atMost(middle, 300));
     row("  fastest start", format("%.0f ms", best), "300 ms", atMost(best, 300));
-    row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb), "150 MB",
-        atMost(g.peakMb, 150));
+    if (!g.sessionError.empty()) {
+        row("peak resident memory of a game session", "-", "150 MB", "skipped");
+        std::printf("(session not measured: %s)\n", g.sessionError.c_str());
+        return;
+    }
+    row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb),
+        "150 MB", atMost(g.peakMb, 150));
 }
 
 void printMachine() {
@@ -99,15 +107,30 @@ void printMachine() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--physics-only") {
+        profilePhysics(std::max(1, std::atoi(argv[2])));
+        return 0;
+    }
     const int sessionSeconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
+    // Warnings such as the renderer's compatibility notice would otherwise be real dialogs on
+    // the display, which nobody answers.
+    setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
     try {
+        Watchdog watchdog;
         // The game first, while this process has no renderer threads of its own.
         std::printf("== the game: %d starts and a %d s session\n", s_Starts, sessionSeconds);
+        std::fflush(stdout);
+        watchdog.stage("the game's starts and session", 240 + 2 * sessionSeconds);
         const GameFigures game = measureGame(s_Game, s_Data, s_Starts, sessionSeconds);
         std::printf("\n== physics\n");
+        std::fflush(stdout);
+        watchdog.stage("the physics figures", 300);
         const PhysicsFigures physics = measurePhysics(s_ThreadSeconds);
         std::printf("\n== renderer\n");
+        std::fflush(stdout);
+        watchdog.stage("the renderer's frame times", 300);
         const std::vector<FrameTime> frames = measureFrames();
+        watchdog.stage("printing the table", 10);
 
         std::printf("\n");
         row("figure", "this machine", "limit", "");

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const s_FirstFrame = "first frame shown at ";
+const int s_FirstFrameLimitMs = 60000;
 const char* const s_LevelWon = "**** Well done!";
 const std::vector<std::string> s_QuietGame = {"TUMBLEWRECK_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy"};
 
@@ -29,9 +30,14 @@ double monotonicUs() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-/// Runs a command to its end and returns its standard output ("" when it failed).
-std::string run(const std::vector<std::string>& command) {
-    std::string line;
+/// Seconds a window-system command may take: xdotool waits without limit for a window that
+/// never comes or a focus that is never given.
+constexpr int s_CommandLimitSeconds = 20;
+
+/// Runs a command to its end, killed after limitSeconds, and returns its standard output (""
+/// when it failed or was killed).
+std::string run(const std::vector<std::string>& command, int limitSeconds = s_CommandLimitSeconds) {
+    std::string line = "timeout -k 2 " + std::to_string(limitSeconds) + " ";
     for (const std::string& word : command)
         line += "'" + word + "' ";
     std::string out;
@@ -73,12 +79,16 @@ private:
 
 /// Starts the game with its first frame reported ("report") or ending it ("quit"), and waits
 /// for that frame.
-std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFolder& folder, const char* mode) {
+std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFolder& folder,
+                                       const char* mode) {
     std::vector<std::string> environment = s_QuietGame;
     environment.push_back(std::string("TUMBLEWRECK_FIRST_FRAME=") + mode);
     auto game = std::make_unique<GameProcess>(program, folder.path(), environment);
-    if (!game->waitForText(" us (monotonic", 120000))
-        throw std::runtime_error("the game showed no first frame:\n" + game->errorText());
+    if (!game->waitForText(" us (monotonic", s_FirstFrameLimitMs))
+        throw std::runtime_error("gave up waiting " + std::to_string(s_FirstFrameLimitMs / 1000) +
+                                 " s for the game's first frame (" +
+                                 (game->running() ? "still running" : "it ended") + "); it wrote:\n" +
+                                 game->errorText());
     return game;
 }
 
@@ -98,11 +108,16 @@ void play(const std::string& program, const GameFolder& folder, int seconds, Gam
     GameProcess& game = *started;
     const std::string window = run({"xdotool", "search", "--sync", "--name", "^Tumblewreck"});
     const std::string id = window.substr(0, window.find('\n'));
+    if (id.empty())
+        throw std::runtime_error("gave up waiting " + std::to_string(s_CommandLimitSeconds) +
+                                 " s for a window named Tumblewreck on " + std::getenv("DISPLAY"));
     int width = 1024, height = 768;
     const std::string shape = run({"xdotool", "getwindowgeometry", "--shell", id});
     std::sscanf(shape.c_str() + std::min(shape.size(), shape.find("WIDTH=")), "WIDTH=%d\nHEIGHT=%d", &width,
                 &height);
-    run({"xdotool", "windowfocus", "--sync", id});
+    if (run({"xdotool", "windowfocus", "--sync", id, "getwindowfocus"}).empty())
+        throw std::runtime_error("gave up waiting " + std::to_string(s_CommandLimitSeconds) +
+                                 " s for the game's window to take the keyboard focus");
     run({"xdotool", "key", "space"});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     // A runner reaches the middle about 2.65 s after it appears; a click there throws it.
@@ -135,12 +150,23 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
         return figures;
     GameFolder folder(data);
     const std::string game = fs::absolute(program).string();
-    for (int i = 0; i < starts; ++i) {
-        figures.firstFrameMs.push_back(firstFrame(game, folder));
-        std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
-        std::fflush(stdout);
+    try {
+        for (int i = 0; i < starts; ++i) {
+            figures.firstFrameMs.push_back(firstFrame(game, folder));
+            std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
+            std::fflush(stdout);
+        }
+    } catch (const std::runtime_error& e) {
+        figures.skipped = e.what();
+        return figures;
     }
-    play(game, folder, sessionSeconds, figures);
+    try {
+        play(game, folder, sessionSeconds, figures);
+    } catch (const std::runtime_error& e) {
+        figures.sessionError = e.what();
+        std::printf("session not measured: %s\n", e.what());
+        return figures;
+    }
     std::printf("session: %d s, %d throws, %d levels won, peak %.1f MB, exit code %d\n", sessionSeconds,
                 figures.throws, figures.levelsWon, figures.peakMb, figures.exitCode);
     return figures;

@@ -6,12 +6,13 @@
 /// Figures of the real game on the display this process is given (a virtual one under
 /// xvfb-run): start-up and a session of play.
 struct GameFigures {
-    std::string skipped;               ///< why the game was not measured; empty when it was
-    std::vector<double> firstFrameMs;  ///< process start to first frame, one per start
-    double peakMb = 0;                 ///< peak resident memory of the session
+    std::string skipped;              ///< why the game was not measured; empty when it was
+    std::vector<double> firstFrameMs; ///< process start to first frame, one per start
+    double peakMb = 0;                ///< peak resident memory of the session
     int throws = 0;
     int levelsWon = 0;
-    int exitCode = 0;                  ///< the session's; -1 when it had to be killed
+    int exitCode = 0;         ///< the session's; -1 when it had to be killed
+    std::string sessionError; ///< why the session was not measured; empty when it was
 };
 
 /// Starts `program` `starts` times, each ending after its first frame, then plays a session

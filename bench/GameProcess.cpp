@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,9 @@ GameProcess::GameProcess(const std::string& program, const std::string& folder,
     if (m_Pid < 0)
         fail("fork");
     if (m_Pid == 0) {
-        // Exit codes 126 and 127 say the folder or the program could not be used.
+        // Exit codes 126 and 127 say the folder or the program could not be used. The game
+        // dies with the benchmark, so that one stopped by its time limit leaves none behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int null = open("/dev/null", O_WRONLY);
         if (chdir(folder.c_str()) != 0 || null < 0 || dup2(null, 1) < 0 || dup2(errors[1], 2) < 0)
             _exit(126);

@@ -14,7 +14,8 @@ public:
     /// Starts `program` with `folder` as its working directory and `environment` ("NAME=value")
     /// added to this process's; standard output is discarded. Throws a runtime_error naming the
     /// call that failed.
-    GameProcess(const std::string& program, const std::string& folder, const std::vector<std::string>& environment);
+    GameProcess(const std::string& program, const std::string& folder,
+                const std::vector<std::string>& environment);
     /// Kills the game if it still runs and collects it.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;

@@ -195,3 +195,23 @@ PhysicsFigures measurePhysics(double threadSeconds) {
     benchThread(std::max(2.0, threadSeconds), figures);
     return figures;
 }
+
+double profilePhysics(int iterations) {
+    startScene();
+    PhysicsLoop loop(0, &physicsStep);
+    const double cpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+    double secondStart = cpuStart;
+    for (int i = 1; i <= iterations; ++i) {
+        loop.iterate(2 * i);
+        if (i % 500 == 0) {
+            const double t = seconds(CLOCK_THREAD_CPUTIME_ID);
+            std::printf("second %d of play: %.4f ms of CPU per iteration, %d bodies awake\n", i / 500,
+                        (t - secondStart) / 500 * 1e3, enabledBodies());
+            secondStart = t;
+        }
+    }
+    const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    endScene();
+    std::printf("%d iterations back to back: %.4f ms of CPU each\n", iterations, 1e3 * cpu / iterations);
+    return cpu;
+}

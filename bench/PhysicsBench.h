@@ -9,14 +9,19 @@ struct StepTimes {
 
 /// The physics figures of the heaviest scene: the largest layout with three ragdolls.
 struct PhysicsFigures {
-    StepTimes falling;             ///< while the boxes and ragdolls fall (first 150 steps)
-    StepTimes resting;             ///< once everything has come to rest
-    double pacedCpuPercent = 0;    ///< ten seconds of the thread's work stepped back to back
-    double meanRate = 0;           ///< physics thread iterations per second
-    double lowestRate = 0;         ///< in the slowest one-second window
-    double threadCpuPercent = 0;   ///< process CPU time over wall time while the thread ran
+    StepTimes falling;           ///< while the boxes and ragdolls fall (first 150 steps)
+    StepTimes resting;           ///< once everything has come to rest
+    double pacedCpuPercent = 0;  ///< ten seconds of the thread's work stepped back to back
+    double meanRate = 0;         ///< physics thread iterations per second
+    double lowestRate = 0;       ///< in the slowest one-second window
+    double threadCpuPercent = 0; ///< process CPU time over wall time while the thread ran
 };
 
 /// Measures and prints the physics figures; the thread runs for threadSeconds of real time
 /// (at least 2). Needs the baked character under data/ for the ragdolls.
 PhysicsFigures measurePhysics(double threadSeconds);
+
+/// Steps `iterations` iterations of the heaviest scene back to back, as at 500 iterations a
+/// second, and prints their CPU time: the piece to run under a profiler
+/// (valgrind --tool=callgrind bench/tumblewreck_bench --physics-only 1000).
+double profilePhysics(int iterations);
