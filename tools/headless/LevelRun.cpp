@@ -1,0 +1,126 @@
+#include "tools/headless/LevelRun.h"
+
+#include "ODEHelpers/PhysicsWorld.h"
+#include "System/Clock.h"
+#include "game/Aim.h"
+#include "game/Figures.h"
+#include "game/GameFlow.h"
+#include "game/GameState.h"
+#include "game/Keys.h"
+
+#include <ode/ode.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Headless {
+
+namespace {
+
+/// The game's clock while a run lives: it moves only with the frames.
+std::uint64_t s_Now = 0;
+std::uint64_t readRunClock() {
+    return s_Now;
+}
+constexpr std::uint64_t s_ClockStart = 1000000;
+
+} // namespace
+
+LevelRun::LevelRun(int layout, std::uint32_t seed) {
+    s_Now = s_ClockStart;
+    Quarn::CppHelpers::setMillisecondsSource(&readRunClock);
+    m_Game.reset(new HeadlessGame);
+    std::srand(seed);
+    dRandSetSeed(seed);
+    levelCounter = layout;
+    handleKey(' ');
+    m_Loop.reset(new PhysicsLoop(static_cast<std::int64_t>(s_Now), &Quarn::ODEHelpers::physicsStep));
+}
+
+LevelRun::~LevelRun() {
+    m_Loop.reset();
+    m_Game.reset();
+    Quarn::CppHelpers::setMillisecondsSource(nullptr);
+}
+
+void LevelRun::frame() {
+    for (int t = 0; t < s_FrameMs; t += s_IterationMs) {
+        s_Now += s_IterationMs;
+        m_Loop->iterate(static_cast<std::int64_t>(s_Now));
+    }
+    m_Game->animate(static_cast<std::int64_t>(s_Now), static_cast<float>(s_FrameMs));
+    m_Game->levelTest();
+    if (m_WonWith < 0 && won())
+        m_WonWith = guysThrown;
+}
+
+void LevelRun::frames(int n) {
+    for (int i = 0; i < n; ++i)
+        frame();
+}
+
+void LevelRun::play(const SolutionThrow& throwMade) {
+    HeadlessGame::moveCursor(throwMade.x, throwMade.y);
+    frames(throwMade.frames);
+    throwFigure();
+}
+
+void LevelRun::gripPixel(int& x, int& y) {
+    x = static_cast<int>(std::lround((gripScreenPosition.x() + 1) * 0.5f * HeadlessGame::s_Width));
+    y = static_cast<int>(std::lround((1 - gripScreenPosition.y()) * 0.5f * HeadlessGame::s_Height));
+}
+
+int LevelRun::settle(int maxFrames) {
+    int frames = 0;
+    while (frames < maxFrames && !won() && !resting()) {
+        frame();
+        ++frames;
+    }
+    return frames;
+}
+
+bool LevelRun::won() const {
+    return gameState == 1;
+}
+
+int LevelRun::thrown() const {
+    return guysThrown;
+}
+
+int LevelRun::standing() const {
+    int count = 0;
+    for (std::int32_t i = 0; i < crateCount; ++i)
+        if (boxStillStanding(crateKinds[i], static_cast<float>(dGeomGetPosition(crateGeoms[i])[2])))
+            ++count;
+    return count;
+}
+
+float LevelRun::heightAboveDown() const {
+    float sum = 0;
+    for (std::int32_t i = 0; i < crateCount; ++i) {
+        const float z = static_cast<float>(dGeomGetPosition(crateGeoms[i])[2]);
+        if (boxStillStanding(crateKinds[i], z))
+            sum += z - s_DownHeight;
+    }
+    return sum;
+}
+
+bool LevelRun::resting() const {
+    for (dBodyID body : worldBodies())
+        if (dBodyIsEnabled(body))
+            return false;
+    return true;
+}
+
+int LevelRun::replay(const LevelSolution& solution, int settleFrames) {
+    LevelRun run(solution.layout, solution.seed);
+    for (const SolutionThrow& t : solution.throws) {
+        if (run.won())
+            break;
+        run.play(t);
+    }
+    run.settle(settleFrames);
+    return run.wonWith();
+}
+
+} // namespace Headless

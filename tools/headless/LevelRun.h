@@ -1,0 +1,68 @@
+#pragma once
+
+#include "game/LevelSolutions.h"
+#include "game/PhysicsLoop.h"
+#include "tools/headless/HeadlessGame.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Headless {
+
+/// One level played headless at a fixed pace, as a player would play it: frames of 15 ms,
+/// each caught up by three physics iterations of 5 ms (the soak's pace), the game's clock
+/// moving only with them. Throws are window pixels and frame counts; nothing else reaches
+/// the game. One instance at a time (the game state is global).
+class LevelRun {
+public:
+    static constexpr int s_FrameMs = 15;
+    static constexpr int s_IterationMs = 5;
+
+    /// Seeds both of the game's random generators with seed, then builds layout with the space
+    /// key, as after the title: the level shown is layoutOfLevel's inverse and its first runner
+    /// comes on.
+    LevelRun(int layout, std::uint32_t seed);
+    ~LevelRun();
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    /// One frame: the physics catches up, then the frame's game logic and the level test.
+    void frame();
+    /// n frames.
+    void frames(int n);
+    /// The cursor at (x, y) for throw.frames frames, then the click.
+    void play(const SolutionThrow& throwMade);
+    /// Where the running figure's grip point was on screen at the last frame, in window pixels
+    /// (origin top left): a pull from there down the screen throws the figure up and forward.
+    static void gripPixel(int& x, int& y);
+    /// Frames until every body of the world rests or the level is won, at most maxFrames;
+    /// returns the frames run.
+    int settle(int maxFrames);
+
+    /// Whether the level is complete.
+    bool won() const;
+    /// Figures thrown so far in this level.
+    int thrown() const;
+    /// Figures thrown when the level was won (later throws still count in thrown(), as in the
+    /// game, but not here); -1 while it is not won.
+    int wonWith() const { return m_WonWith; }
+    /// Target boxes (crates, pillars, beams) whose centre is still above the height that counts
+    /// as down.
+    int standing() const;
+    /// How far those boxes still have to fall: the sum of their centres' heights above it.
+    float heightAboveDown() const;
+    /// Whether every body of the world has been put to rest.
+    bool resting() const;
+
+    /// Plays a stored solution from its start, throw by throw until the level is won; returns
+    /// the figures it took, or -1 when it was not won within settleFrames frames after the last
+    /// throw.
+    static int replay(const LevelSolution& solution, int settleFrames);
+
+private:
+    std::unique_ptr<HeadlessGame> m_Game;
+    std::unique_ptr<PhysicsLoop> m_Loop;
+    int m_WonWith = -1;
+};
+
+} // namespace Headless

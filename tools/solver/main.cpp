@@ -1,0 +1,186 @@
+// The level solver: plays the layouts on the headless game, searching for throws that win
+// each one with as few figures as it can find, and writes what it found as the solutions file
+// the game reads its pars from.
+//
+// Usage: solver [--seed S] [--candidates N] [--widened N] [--jobs J] [--out FILE] [LEVEL...]
+// LEVEL is a level number as the game shows it (0 to 10); without any, all eleven. With --out,
+// levels already in FILE that this run does not search are kept. Run it from the build folder
+// (it reads the baked data/). Progress and the table go to standard output, errors to standard
+// error; the game's own console lines (the bone breakers of every trial) are silenced.
+// Exits 1 when a level was not won.
+
+#include "game/LevelSolutions.h"
+#include "tools/solver/LevelSearch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    Solver::SearchSettings settings;
+    std::string out;
+    std::vector<int> levels;
+};
+
+int number(const char* text, const char* what, long low, long high) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < low || value > high)
+        throw std::invalid_argument(std::string(what) + " must be a whole number from " +
+                                    std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text +
+                                    "\"");
+    return static_cast<int>(value);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seed" && hasValue)
+            o.settings.seed = static_cast<std::uint32_t>(number(argv[++i], "--seed", 0, 2147483647));
+        else if (arg == "--candidates" && hasValue)
+            o.settings.candidates = number(argv[++i], "--candidates", 1, 10000);
+        else if (arg == "--widened" && hasValue)
+            o.settings.widened = number(argv[++i], "--widened", 0, 10000);
+        else if (arg == "--jobs" && hasValue)
+            o.settings.jobs = number(argv[++i], "--jobs", 1, 64);
+        else if (arg == "--out" && hasValue)
+            o.out = argv[++i];
+        else if (!arg.empty() && arg[0] != '-')
+            o.levels.push_back(number(argv[i], "a level", 0, s_SolutionLevels - 1));
+        else
+            throw std::invalid_argument("unknown option \"" + arg + "\"");
+    }
+    if (o.levels.empty())
+        for (int level = 1; level <= s_SolutionLevels; ++level)
+            o.levels.push_back(level % s_SolutionLevels);
+    return o;
+}
+
+std::string header(const Options& o, double seconds) {
+    std::ostringstream h;
+    h << "Tumblewreck level solutions: for every level, its par (the fewest figures the level\n"
+         "solver found to win it) and the throws that do it.\n\n"
+         "Made by the level solver on the headless game at the fixed pace (frames of 15 ms, physics\n"
+         "in steps of 5 ms), from the build folder:\n"
+         "  tools/solver/solver --seed "
+      << o.settings.seed << " --candidates " << o.settings.candidates << " --widened " << o.settings.widened
+      << " --jobs " << o.settings.jobs << " --out <this file>\n"
+      << "For each figure it tried " << o.settings.candidates << " throws (a wait of 1 to "
+      << o.settings.maxWaitFrames << " frames and a cursor position in\nthe 1024 x 768 window), "
+      << o.settings.widened
+      << " more where none of them gained anything, and kept the one that\n"
+         "left the fewest target boxes standing. This run took "
+      << static_cast<int>(seconds + 0.5) << " s.\n\n"
+      << "level <shown number> layout <layout> seed <seed> par <figures>\n"
+         "  throw <frames> <x> <y>: the cursor at window pixel (x, y) for that many frames, then a click";
+    return h.str();
+}
+
+void printTable(const std::map<int, Solver::SearchResult>& results) {
+    std::printf("\nlevel  layout  boxes  par  throws tried  widened  seconds\n");
+    for (const auto& [level, r] : results) {
+        if (r.won)
+            std::printf("%5d  %6d  %5d  %3d  %12d  %7d  %7.0f\n", level, r.solution.layout, r.boxes,
+                        r.solution.par, r.tried, r.widenings, r.seconds);
+        else
+            std::printf("%5d  %6d  %5d    -  %12d  %7d  %7.0f  not won: %s\n", level, r.solution.layout,
+                        r.boxes, r.tried, r.widenings, r.seconds, r.lastState.c_str());
+    }
+}
+
+/// The levels of the file at path this run leaves alone.
+std::map<int, LevelSolution> keptLevels(const std::string& path, std::FILE* errors) {
+    std::map<int, LevelSolution> kept;
+    if (path.empty())
+        return kept;
+    const SolutionsRead old = readLevelSolutions(path);
+    if (old.outcome == SolutionsRead::Damaged)
+        std::fprintf(errors, "not keeping anything of %s\n", old.error.c_str());
+    for (const LevelSolution& level : old.levels)
+        kept[level.level] = level;
+    return kept;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int solve(const Options& o, std::FILE* errors) {
+    const auto start = std::chrono::steady_clock::now();
+    std::map<int, LevelSolution> solutions = keptLevels(o.out, errors);
+    std::map<int, Solver::SearchResult> results;
+    bool allWon = true;
+    for (int level : o.levels) {
+        Solver::LevelSearch search(layoutOfLevel(level), o.settings, stdout);
+        const Solver::SearchResult r = search.run();
+        results[level] = r;
+        if (r.won)
+            solutions[level] = r.solution;
+        else
+            solutions.erase(level), allWon = false;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printTable(results);
+    std::printf("search took %.0f s\n", seconds);
+    if (!o.out.empty()) {
+        // Shown order: level 1 first, as a player meets them, level 0 last.
+        std::vector<LevelSolution> ordered;
+        for (int i = 1; i <= s_SolutionLevels; ++i)
+            if (solutions.count(i % s_SolutionLevels) != 0)
+                ordered.push_back(solutions[i % s_SolutionLevels]);
+        if (!writeFile(o.out, formatLevelSolutions(header(o, seconds), ordered))) {
+            std::fprintf(errors, "cannot write %s: %s\n", o.out.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::printf("wrote %s\n", o.out.c_str());
+    }
+    return allWon ? 0 : 1;
+}
+
+/// Sends the game's console lines to /dev/null; returns a stream on the real standard error.
+std::FILE* silenceGameConsole() {
+    std::FILE* errors = fdopen(dup(fileno(stderr)), "w");
+    if (errors == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+        return stderr;
+    setvbuf(errors, nullptr, _IONBF, 0);
+    return errors;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::FILE* errors = silenceGameConsole();
+    try {
+        return solve(parse(argc, argv), errors);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr,
+                     "solver: %s\nusage: solver [--seed S] [--candidates N] [--widened N] [--jobs J] "
+                     "[--out FILE] [LEVEL...]\n",
+                     e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(errors, "solver: %s\n", e.what());
+        return 1;
+    }
+}
