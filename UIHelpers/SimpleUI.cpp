@@ -69,6 +69,10 @@ void SimpleUI::bringToFront() {
     Application::instance().raiseWindow();
 }
 
+void SimpleUI::setFullscreen(bool on) {
+    Application::instance().setFullscreen(on);
+}
+
 Platform::Device* SimpleUI::device() {
     return Application::instance().device();
 }

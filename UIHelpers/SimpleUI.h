@@ -28,6 +28,9 @@ public:
     static void shutdown();
     /// Brings the window to the foreground.
     static void bringToFront();
+    /// Switches the window to desktop fullscreen or back to its earlier size (Alt+Enter and
+    /// F11 do the same); the back buffer keeps its size either way.
+    static void setFullscreen(bool on);
 
     static Platform::Device* device();
     static void* window();

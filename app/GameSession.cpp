@@ -80,6 +80,8 @@ RequestedSize openWindow(const RequestedSize& requested) {
     installGameCallbacks();
     s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);
+    if (requested.fullscreen)
+        SimpleUI::setFullscreen(true);
     const RequestedSize real{SimpleUI::backBufferWidth(), SimpleUI::backBufferHeight()};
     log("[OK]\n");
     std::fprintf(stderr, "Screen resolution: %ux%u\n", real.width, real.height);

@@ -14,6 +14,9 @@ RequestedSize parseCommandLine(int argc, const char* const* argv, std::FILE* log
             size.height = static_cast<std::uint32_t>(std::atoi(argv[i + 2]));
             std::fprintf(log, "- Requested resolution: %ux%u\n", size.width, size.height);
             i += 3;
+        } else if (std::strcmp(argv[i], "-fullscreen") == 0) {
+            size.fullscreen = true;
+            ++i;
         } else {
             ++i;
         }

@@ -7,13 +7,14 @@
 struct RequestedSize {
     std::uint32_t width = 1024;
     std::uint32_t height = 768;
+    bool fullscreen = false; ///< start in desktop fullscreen ("-fullscreen")
 };
 
-/// Scans the arguments after the program name for "-size W H". Each "-size" followed by at
-/// least two more arguments sets the size (atoi conversion, so a non-number gives 0), logs
-/// "- Requested resolution: WxH" on log and the scan resumes after the two numbers; a later
-/// option overrides an earlier one. Every other argument, and a "-size" too close to the end
-/// to carry two values, is skipped.
+/// Scans the arguments after the program name for "-size W H" and "-fullscreen" (which
+/// logs nothing). Each "-size" followed by at least two more arguments sets the size (atoi
+/// conversion, so a non-number gives 0), logs "- Requested resolution: WxH" on log and the
+/// scan resumes after the two numbers; a later option overrides an earlier one. Every other
+/// argument, and a "-size" too close to the end to carry two values, is skipped.
 RequestedSize parseCommandLine(int argc, const char* const* argv, std::FILE* log);
 
 /// Largest window edge the game will ask the shell for.

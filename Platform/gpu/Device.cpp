@@ -1,6 +1,7 @@
 #include "Platform/gpu/Device.h"
 
 #include "Platform/gpu/FixedFunction.h"
+#include "Platform/gpu/LetterboxCopy.h"
 #include "Platform/gpu/MatrixHelpers.h"
 #include "Platform/gpu/ShaderProgram.h"
 #include "System/Fatal.h"
@@ -29,6 +30,12 @@ GLuint createBufferStorage(GLsizeiptr length) {
         return 0;
     }
     return name;
+}
+
+/// Binds `framebuffer` for reading with the colour surface `picture` as its attachment 0.
+void readFrom(GLuint framebuffer, const Surface& picture) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.glTexture(), 0);
 }
 
 constexpr int s_MaxTargets = 4;
@@ -665,23 +672,36 @@ HRESULT Device::readBackBuffer(std::vector<std::uint8_t>& rgba) {
     return readPixels(m_State->backBuffer, rgba);
 }
 
-void Device::presentToWindow(int windowWidth, int windowHeight) {
+void Device::presentToWindow(int drawableWidth, int drawableHeight) {
     State& s = *m_State;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           s.backBuffer->glTexture(), 0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    readFrom(s.readFbo, *s.backBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    // The back buffer holds the top row first; the window's framebuffer starts at the bottom.
-    glBlitFramebuffer(
-        0, 0, static_cast<GLint>(s.width), static_cast<GLint>(s.height), 0, windowHeight, windowWidth, 0,
-        GL_COLOR_BUFFER_BIT,
-        (static_cast<UINT>(windowWidth) == s.width && static_cast<UINT>(windowHeight) == s.height)
-            ? GL_NEAREST
-            : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    copyLetterboxed(s.readFbo, static_cast<int>(s.width), static_cast<int>(s.height), 0, drawableWidth,
+                    drawableHeight, true);
     s.targetsChanged = true;
+}
+
+HRESULT Device::presentInto(Surface* target) {
+    State& s = *m_State;
+    if (target == nullptr || target->isDepth() || target->glTexture() == 0)
+        return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC desc;
+    target->GetDesc(&desc);
+    readFrom(s.readFbo, *s.backBuffer);
+    // A framebuffer of its own: the device's drawing one may hold attachments of other sizes,
+    // which would crop the copy to the smallest of them.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->glTexture(),
+                           static_cast<GLint>(target->level()));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    copyLetterboxed(s.readFbo, static_cast<int>(s.width), static_cast<int>(s.height), framebuffer,
+                    static_cast<int>(desc.Width), static_cast<int>(desc.Height), false);
+    glDeleteFramebuffers(1, &framebuffer);
+    s.targetsChanged = true;
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 void Device::setEffectProgram(const ShaderProgram* program) {

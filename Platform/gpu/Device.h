@@ -122,9 +122,14 @@ public:
     /// Reads the back buffer back as RGBA bytes, top row first.
     HRESULT readBackBuffer(std::vector<std::uint8_t>& rgba);
 
-    /// Framework: copies the back buffer into the window's framebuffer (GL framebuffer 0) of
-    /// the given size, upright.
-    void presentToWindow(int windowWidth, int windowHeight);
+    /// Framework: shows the back buffer in the window's framebuffer (GL framebuffer 0) whose
+    /// drawable area is drawableWidth x drawableHeight pixels: upright, scaled as large as
+    /// fits with its aspect kept, centred, with black bars (see Letterbox).
+    void presentToWindow(int drawableWidth, int drawableHeight);
+    /// The same scaling into a colour render-target surface of any size instead of the
+    /// window, for tests and benchmarks (row 0 stays the top). D3DERR_INVALIDCALL for a
+    /// null or depth surface.
+    HRESULT presentInto(Surface* target);
     /// Effect compiler: the program that replaces the fixed-function one for the next draws
     /// (null: back to fixed function).
     void setEffectProgram(const ShaderProgram* program);

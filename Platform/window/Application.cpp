@@ -1,5 +1,6 @@
 #include "Platform/window/Application.h"
 
+#include "Platform/gpu/Letterbox.h"
 #include "System/Fatal.h"
 
 #include <SDL.h>
@@ -36,6 +37,13 @@ bool reportFirstFrame() {
     return std::string(mode) == "quit";
 }
 
+/// The framework's own keys, which the application never sees: Alt+Enter and F11 toggle
+/// fullscreen.
+bool isFullscreenKey(const SDL_Keysym& key) {
+    return key.sym == SDLK_F11 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
+}
+
 } // namespace
 
 struct Application::State {
@@ -46,6 +54,8 @@ struct Application::State {
     std::atomic<bool> quit{false};
     bool buttons[3] = {false, false, false}; // left, right, middle
     bool withMotion = false;
+    /// Keys whose press the framework kept for itself, so that their release is kept too.
+    bool ownKeyDown[SDL_NUM_SCANCODES] = {};
     DeviceCreatedCallback created;
     DeviceCallback reset, lost, destroyed;
     FrameRenderCallback frame;
@@ -54,7 +64,57 @@ struct Application::State {
     MessageCallback message;
 
     void handle(const SDL_Event& e);
+    /// True when the key event was the framework's own (and has been acted on).
+    bool ownKey(const SDL_KeyboardEvent& key);
+    void toggleFullscreen();
+    /// A cursor position in window points as a back-buffer pixel: through the drawable's
+    /// density, then the letterbox; positions on the bars land on the picture's edge.
+    void toBackBuffer(int pointX, int pointY, int& x, int& y) const;
 };
+
+bool Application::State::ownKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    if (key.type == SDL_KEYUP) {
+        if (code < 0 || code >= SDL_NUM_SCANCODES || !ownKeyDown[code])
+            return false;
+        ownKeyDown[code] = false;
+        return true;
+    }
+    if (!isFullscreenKey(key.keysym))
+        return false;
+    if (code >= 0 && code < SDL_NUM_SCANCODES)
+        ownKeyDown[code] = true;
+    if (key.repeat == 0)
+        toggleFullscreen();
+    return true;
+}
+
+void Application::State::toggleFullscreen() {
+    if (window == nullptr)
+        return;
+    const bool on = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "Application - cannot %s fullscreen (%s)\n", on ? "leave" : "enter",
+                     SDL_GetError());
+}
+
+void Application::State::toBackBuffer(int pointX, int pointY, int& x, int& y) const {
+    x = pointX;
+    y = pointY;
+    if (window == nullptr || device == nullptr)
+        return;
+    int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+    SDL_GL_GetDrawableSize(window, &pixelsWide, &pixelsHigh);
+    if (pointsWide <= 0 || pointsHigh <= 0)
+        return;
+    const Letterbox box(static_cast<int>(device->backBufferWidth()),
+                        static_cast<int>(device->backBufferHeight()), pixelsWide, pixelsHigh);
+    // The centre of the point's first pixel, so that at 1:1 a point maps to itself.
+    const double scaleX = static_cast<double>(pixelsWide) / pointsWide;
+    const double scaleY = static_cast<double>(pixelsHigh) / pointsHigh;
+    box.toPicture((pointX + 0.5) * scaleX, (pointY + 0.5) * scaleY, x, y);
+}
 
 void Application::State::handle(const SDL_Event& e) {
     switch (e.type) {
@@ -67,6 +127,8 @@ void Application::State::handle(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (ownKey(e.key))
+            break;
         bool down = e.type == SDL_KEYDOWN;
         if (message)
             message(down, static_cast<unsigned char>(e.key.keysym.scancode & 0xff));
@@ -88,13 +150,18 @@ void Application::State::handle(const SDL_Event& e) {
             buttons[2] = down;
         else
             break;
+        int x = 0, y = 0;
+        toBackBuffer(e.button.x, e.button.y, x, y);
         if (mouse)
-            mouse(buttons[0], buttons[1], buttons[2], e.button.x, e.button.y);
+            mouse(buttons[0], buttons[1], buttons[2], x, y);
         break;
     }
     case SDL_MOUSEMOTION:
-        if (withMotion && mouse)
-            mouse(buttons[0], buttons[1], buttons[2], e.motion.x, e.motion.y);
+        if (withMotion && mouse) {
+            int x = 0, y = 0;
+            toBackBuffer(e.motion.x, e.motion.y, x, y);
+            mouse(buttons[0], buttons[1], buttons[2], x, y);
+        }
         break;
     default:
         break;
@@ -159,7 +226,8 @@ void Application::createWindow(const char* title) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                    SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window == nullptr)
         throw Errors::Fatal("Application::createWindow - cannot create the window (%s)", SDL_GetError());
 }
@@ -228,6 +296,19 @@ void Application::quit() {
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     }
+}
+
+void Application::setFullscreen(bool on) {
+    State& s = *m_State;
+    if (s.window == nullptr)
+        return;
+    if (((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) != on)
+        s.toggleFullscreen();
+}
+
+bool Application::fullscreen() const {
+    return m_State->window != nullptr &&
+           (SDL_GetWindowFlags(m_State->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Application::raiseWindow() {

@@ -13,6 +13,12 @@ namespace Platform {
 /// One process-wide instance; every call runs on the thread that called init, except
 /// quit. Keys arrive as lower-case characters (space 32, Esc 27); keys without a
 /// character are delivered only as raw key messages.
+///
+/// The window can be resized, maximised and made fullscreen (on the desktop's resolution)
+/// while the device keeps its back-buffer size: presenting scales the picture to the
+/// window's drawable area in pixels (not screen points, so high-density displays are
+/// served), aspect kept, with black bars. Alt+Enter and F11 toggle fullscreen; like Esc they
+/// are the framework's keys and reach no keyboard or message callback.
 class Application {
 public:
     /// Device events: created (with the back-buffer width and height), reset, lost,
@@ -24,7 +30,8 @@ public:
     /// Key down or up, as a lower-case character.
     using KeyboardCallback = std::function<void(unsigned char key, bool down)>;
     /// Every button change and (when asked for) every motion: the button states now and the
-    /// cursor position in window pixels from the top-left corner.
+    /// cursor position in back-buffer pixels from the picture's top-left corner, whatever
+    /// the window's size; positions on the bars are clamped to the picture's edge.
     using MouseCallback = std::function<void(bool left, bool right, bool middle, int x, int y)>;
     /// Raw key messages: down or up with the key's scan code (low 8 bits).
     using MessageCallback = std::function<void(bool keyDown, unsigned char scanCode)>;
@@ -44,9 +51,9 @@ public:
     void setFrameRenderCallback(FrameRenderCallback callback);
     /// Opens the window, hidden until createDevice gives it its size. Throws Fatal on failure.
     void createWindow(const char* title);
-    /// Gives the window a width x height client area with a GL context, vsync on, and a
-    /// device whose back buffer has that size; calls the device-created callback and makes
-    /// the device the process-wide one. `windowed` must be true. Throws Fatal on failure.
+    /// Gives the window a width x height client area (in screen points) with a GL context,
+    /// vsync on, and a device whose back buffer has that size in pixels; calls the device-created callback
+    /// and makes the device the process-wide one. `windowed` must be true. Throws Fatal on failure.
     void createDevice(bool windowed, UINT width, UINT height);
     void setKeyboardCallback(KeyboardCallback callback);
     /// `withMotion`: also report motion without button changes.
@@ -59,6 +66,12 @@ public:
     void mainLoop();
     /// Asks the loop to end after the current iteration; safe from any thread.
     void quit();
+    /// Switches desktop fullscreen on or off (off restores the earlier window size), as
+    /// Alt+Enter and F11 do; nothing happens before createWindow. A refusal by the window
+    /// system is reported on standard error and the window stays as it was.
+    void setFullscreen(bool on);
+    /// True while the window is fullscreen.
+    bool fullscreen() const;
     /// Brings the window to the foreground.
     void raiseWindow();
     /// Calls the device-destroyed callback, destroys device, context and window, and closes

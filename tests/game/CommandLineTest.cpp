@@ -13,6 +13,7 @@ struct Case {
     std::vector<const char*> args; // after the program name
     std::uint32_t width, height;
     const char* log;
+    bool fullscreen = false;
 };
 
 class CommandLineCases : public ::testing::TestWithParam<Case> {};
@@ -26,6 +27,7 @@ TEST_P(CommandLineCases, SetsSizeAndLogsEachAcceptedOption) {
     EXPECT_EQ(size.width, c.width);
     EXPECT_EQ(size.height, c.height);
     EXPECT_EQ(log.text(), c.log);
+    EXPECT_EQ(size.fullscreen, c.fullscreen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,8 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-size", "800"}, 1024, 768, ""}, Case{{"-size"}, 1024, 768, ""},
         Case{{"-size", "800", "600", "-size", "1"}, 800, 600, "- Requested resolution: 800x600\n"},
         // Other arguments are skipped; the numbers of an option are not rescanned.
-        Case{
-            {"-fullscreen", "-size", "1280", "720", "junk"}, 1280, 720, "- Requested resolution: 1280x720\n"},
+        Case{{"-fullscreen", "-size", "1280", "720", "junk"},
+             1280,
+             720,
+             "- Requested resolution: 1280x720\n",
+             true},
+        // -fullscreen anywhere, alone or after -size; never as one of -size's numbers.
+        Case{{"-fullscreen"}, 1024, 768, "", true},
+        Case{{"-size", "800", "600", "-fullscreen"}, 800, 600, "- Requested resolution: 800x600\n", true},
+        Case{{"-size", "-fullscreen", "600"}, 0, 600, "- Requested resolution: 0x600\n", false},
+        Case{{"-Fullscreen", "fullscreen"}, 1024, 768, "", false},
         Case{{"-size", "-size", "300", "200"}, 0, 300, "- Requested resolution: 0x300\n"},
         // atoi: leading digits count, non-numbers give 0.
         Case{{"-size", "wide", "480x"}, 0, 480, "- Requested resolution: 0x480\n"}));
