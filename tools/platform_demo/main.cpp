@@ -2,12 +2,13 @@
 //   platform_demo [frames [screenshot.png [echo]]]
 // Quits by itself after the given number of frames (0: runs until Esc) and can keep the last
 // frame as a PNG, after checking that the sky has the clear colour and the floating crate
-// casts a shadow. With "echo", every key and mouse button event the shell delivers is printed.
+// casts a shadow. With "echo", every key, raw key and mouse button event the shell delivers
+// is printed.
 
 #include "Image/Image_generic.h"
-#include "tools/platform_demo/DemoScene.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
+#include "tools/platform_demo/DemoScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,14 @@ void echoInput() {
     };
     SimpleUI::callbacks().onKeyUnpressed = [](unsigned char key) {
         std::printf("key up %d\n", key);
+        std::fflush(stdout);
+    };
+    SimpleUI::callbacks().onScanCodePressed = [](unsigned char code) {
+        std::printf("scan down %d\n", code);
+        std::fflush(stdout);
+    };
+    SimpleUI::callbacks().onScanCodeUnpressed = [](unsigned char code) {
+        std::printf("scan up %d\n", code);
         std::fflush(stdout);
     };
     SimpleUI::callbacks().onMouseButtonPressed = [](int x, int y, int button, int flags) {

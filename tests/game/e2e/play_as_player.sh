@@ -8,12 +8,14 @@ set -euo pipefail
 game=$(realpath "$1")
 data=$(realpath "$2")
 artifacts=$(realpath -m "$3")
+here=$(dirname "$(realpath "$0")")
 
 if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
   TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$data" "$artifacts"
 fi
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+source "$here/../../support/x_helpers.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 run=$(mktemp -d)
@@ -28,23 +30,6 @@ ln -s "$data" "$run/data"
 cd "$run"
 
 began=$SECONDS
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- standard error of the game:" >&2
-  cat stderr.log >&2 || true
-  exit 1
-}
-alive() { kill -0 "$pid" 2>/dev/null; }
-# wait_for <seconds> <fixed text> : until the game's standard error holds the text.
-wait_for() {
-  local limit=$((SECONDS + $1))
-  until grep -qF -- "$2" stderr.log; do
-    alive || fail "the game ended while waiting for \"$2\""
-    ((SECONDS < limit)) || fail "no \"$2\" after $1 s"
-    sleep 0.2
-  done
-}
-shot() { import -window root "$artifacts/$1.png"; }
 # Pixels (per 100000) of the figures' red shirt above the runners' heads in a screenshot: a
 # figure shows there only in the air or after a flight to the back of the scene.
 red_up_high() {

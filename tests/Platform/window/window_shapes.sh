@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Gives the demo's window other shapes as a player would (resizing wider and taller,
+# maximising, fullscreen with F11 and Alt+Enter and back) and checks from screenshots that its
+# 800 x 600 picture fills one dimension with its aspect kept and black bars on the other, that
+# a click on a point of the picture reaches the application as the same back-buffer pixel at
+# every shape (clicks on the bars land on the picture's edge), that the fullscreen keys never
+# reach the application, and that Esc still closes the window.
+#
+#   window_shapes.sh <platform_demo binary> <artifacts folder>
+set -euo pipefail
+demo=$(realpath "$1")
+artifacts=$(realpath -m "$2")
+if [[ -z "${QUARN_INSIDE_X:-}" ]]; then
+  QUARN_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$demo" "$artifacts"
+fi
+
+run=$(mktemp -d)
+game_log=$run/stderr.log
+out=$run/stdout.log
+pid=
+wm_pid=
+source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
+cleanup() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
+  rm -rf "$run"
+}
+trap cleanup EXIT
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+readonly picture_w=800 picture_h=600 screen=1280x1024
+start_window_manager
+"$demo" 0 "" echo >"$out" 2>"$game_log" &
+pid=$!
+win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
+[[ -n "$win" ]] || fail "no demo window"
+wait_geometry "$win" ${picture_w}x${picture_h}
+xdotool windowactivate --sync "$win"
+
+# check_picture <screenshot> <W> <H> : the picture fills W x H as large as fits, centred,
+# with its aspect kept and only black around it; sets box_{w,h,x,y}.
+check_picture() {
+  local w h
+  if ((2 * $2 * picture_h <= 2 * $3 * picture_w)); then
+    w=$2
+    h=$(((2 * $2 * picture_h + picture_w) / (2 * picture_w)))
+  else
+    h=$3
+    w=$(((2 * $3 * picture_w + picture_h) / (2 * picture_h)))
+  fi
+  read -r box_w box_h box_x box_y < <(picture_box "$artifacts/$1.png")
+  echo "$1: picture ${box_w}x${box_h} at ($box_x, $box_y) in $2x$3"
+  local expected=("$w" "$h" $((($2 - w) / 2)) $((($3 - h) / 2))) got=("$box_w" "$box_h" "$box_x" "$box_y") i
+  for i in 0 1 2 3; do
+    local d=$((got[i] - expected[i]))
+    ((d >= -1 && d <= 1)) || fail "$1: picture ${got[*]} (w h x y), expected ${expected[*]}"
+  done
+}
+
+# click_picture <x> <y> : left click on the window pixel that shows back-buffer pixel (x, y)
+# in the last checked screenshot; <x> or <y> may be "bar-left" etc. to click on a bar.
+clicks=()
+click_picture() {
+  local wx=$((box_x + ((2 * $1 + 1) * box_w) / (2 * picture_w)))
+  local wy=$((box_y + ((2 * $2 + 1) * box_h) / (2 * picture_h)))
+  xdotool mousemove --window "$win" "$wx" "$wy" click 1
+  clicks+=("button 1 flags 1 at $1 $2" "button 1 flags 2 at $1 $2")
+}
+# click_window <wx> <wy> <x> <y> : a click at window pixel (wx, wy) must reach the
+# application as back-buffer pixel (x, y).
+click_window() {
+  xdotool mousemove --window "$win" "$1" "$2" click 1
+  clicks+=("button 1 flags 1 at $3 $4" "button 1 flags 2 at $3 $4")
+}
+# reshape <W> <H> <name> : resize, screenshot the window, check the picture, click on it.
+reshape() {
+  xdotool windowsize "$win" "$1" "$2"
+  wait_geometry "$win" "$1x$2"
+  sleep 0.5
+  shot "$3" "$win"
+  check_picture "$3" "$1" "$2"
+  click_picture 300 240
+  click_picture 799 599
+}
+
+reshape 1000 400 1-wider
+click_window 5 200 0 300      # left bar
+click_window 995 0 799 0      # right bar, top edge
+reshape 500 700 2-taller
+click_window 250 3 400 0      # top bar
+click_window 250 696 400 599  # bottom bar
+
+# Fullscreen covers the screen and goes back to the earlier size, with either key.
+for keys in F11 alt+Return; do
+  xdotool key "$keys"
+  wait_geometry "$win" "$screen"
+  sleep 0.5
+  shot "3-fullscreen-${keys/+/-}"
+  check_picture "3-fullscreen-${keys/+/-}" 1280 1024
+  click_picture 300 240
+  xdotool key "$keys"
+  wait_geometry "$win" 500x700
+done
+echo "fullscreen and back with F11 and with Alt+Enter"
+
+# Maximised by the window manager: larger than before, still the whole picture.
+wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz
+limit=$((SECONDS + 5))
+until [[ "$(geometry "$win")" != 500x700 ]]; do
+  ((SECONDS < limit)) || fail "the window was not maximised"
+  sleep 0.1
+done
+sleep 0.5
+size=$(geometry "$win")
+shot 4-maximised "$win"
+check_picture 4-maximised "${size%x*}" "${size#*x}"
+click_picture 300 240
+wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz
+wait_geometry "$win" 500x700
+echo "maximised to $size and back"
+
+sleep 0.3
+got=$(grep -E '^button' "$out" || true)
+expected=$(printf '%s\n' "${clicks[@]}")
+if [[ "$got" != "$expected" ]]; then
+  diff <(echo "$expected") <(echo "$got") >&2 || true
+  fail "the clicks did not reach the application as back-buffer pixels (diff: expected, got)"
+fi
+echo "${#clicks[@]} button events, all at the expected back-buffer pixels"
+# Return (key 13, scan code 40) and F11 (scan code 68) belong to the window framework.
+if grep -E '^(key (down|up) 13|scan (down|up) (40|68))$' "$out"; then
+  fail "a fullscreen key reached the application"
+fi
+
+xdotool key Escape
+limit=$((SECONDS + 5))
+while alive; do
+  ((SECONDS < limit)) || fail "the window is still open five seconds after Esc"
+  sleep 0.1
+done
+status=0
+wait "$pid" || status=$?
+pid=
+((status == 0)) || fail "exit status $status"
+echo "Esc still closes the window"

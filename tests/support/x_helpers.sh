@@ -1,0 +1,58 @@
+# Helpers for the scripts that drive a real window on a virtual X display with xdotool.
+# Source it after setting:
+#   pid       the process under test (empty once it has ended)
+#   game_log  its standard error, shown when a check fails (default stderr.log)
+#   artifacts the folder that keeps screenshots
+
+game_log=${game_log:-stderr.log}
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- standard error of the program:" >&2
+  cat "$game_log" >&2 || true
+  exit 1
+}
+alive() { kill -0 "$pid" 2>/dev/null; }
+# wait_for <seconds> <fixed text> : until the program's standard error holds the text.
+wait_for() {
+  local limit=$((SECONDS + $1))
+  until grep -qF -- "$2" "$game_log"; do
+    alive || fail "the program ended while waiting for \"$2\""
+    ((SECONDS < limit)) || fail "no \"$2\" after $1 s"
+    sleep 0.2
+  done
+}
+# shot <name> [window] : screenshot of the whole screen, or of one window only.
+shot() { import -window "${2:-root}" "$artifacts/$1.png"; }
+
+# Starts a small window manager (maximise and fullscreen are its business) with no menus,
+# tray or start-up programs; sets wm_pid.
+start_window_manager() {
+  local config
+  config=$(mktemp)
+  echo '<?xml version="1.0"?><JWM></JWM>' >"$config"
+  jwm -f "$config" 2>/dev/null &
+  wm_pid=$!
+  # Ready once it answers as the EWMH window manager.
+  local limit=$((SECONDS + 10))
+  until wmctrl -m >/dev/null 2>&1; do
+    ((SECONDS < limit)) || fail "the window manager did not start"
+    sleep 0.1
+  done
+}
+# geometry <window> : "WxH" of the window's client area.
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: //p'; }
+# wait_geometry <window> <WxH> : until the window has that size (5 s at most).
+wait_geometry() {
+  local limit=$((SECONDS + 5))
+  until [[ "$(geometry "$1")" == "$2" ]]; do
+    ((SECONDS < limit)) || fail "window is $(geometry "$1"), expected $2"
+    sleep 0.1
+  done
+}
+# picture_box <png> : "W H X Y", the box that holds every pixel that is not black, that is the
+# picture without its bars.
+picture_box() {
+  convert "$1" -bordercolor black -border 1 -fuzz 2% -trim -format '%w %h %X %Y' info: |
+    awk '{ x = $3; y = $4; sub(/^\+/, "", x); sub(/^\+/, "", y); print $1, $2, x - 1, y - 1 }'
+}
