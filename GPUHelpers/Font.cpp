@@ -6,7 +6,6 @@
 #include "GPUTex/LoadImage.h"
 #include "Memory/Array.h"
 #include "Platform/gpu/Device.h"
-#include "System/Assert.h"
 
 #include <cstring>
 
@@ -30,12 +29,6 @@ const char* copyToTextBuffer(const char* text) {
     }
     std::memcpy(s_TextBuffer.data(), text, static_cast<size_t>(length) + 1);
     return s_TextBuffer.data();
-}
-
-Device* device() {
-    Device* d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d != NULL);
-    return d;
 }
 
 constexpr unsigned char s_Space = 32;

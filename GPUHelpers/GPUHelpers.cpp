@@ -12,12 +12,6 @@ using namespace Platform;
 
 namespace {
 
-Device* device() {
-    Device* d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d != NULL);
-    return d;
-}
-
 DWORD colourByte(float c) {
     return static_cast<DWORD>(c * 255.0f);
 }

@@ -60,8 +60,7 @@ SimpleMesh* SimpleMesh::buildTriangleList(void (*emit)(SimpleMesh&)) {
 
 void SimpleMesh::end() {
     QUARN_ASSERT(m_Buffer == NULL);
-    m_Device = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(m_Device != NULL);
+    m_Device = device();
     m_VertexCount = static_cast<UINT>(m_Vertices.size());
     m_PrimitiveCount = m_VertexCount / 3;
     UINT length = m_VertexCount * s_Stride;

@@ -27,8 +27,7 @@ GPUTex::~GPUTex() {
 }
 
 void GPUTex::create() {
-    Device* d3d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d3d != NULL);
+    Device* d3d = device();
     DWORD usage = (m_Flags & GPUTEX_AUTOGEN_MIPMAP) ? D3DUSAGE_AUTOGENMIPMAP : 0;
     Texture* tex = nullptr;
     QUARN_D3D_CHECK_AS(d3d->CreateTexture(static_cast<UINT>(m_Width), static_cast<UINT>(m_Height), 0, usage,

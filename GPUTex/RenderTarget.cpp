@@ -8,15 +8,7 @@ namespace Quarn {
 
 using namespace Platform;
 
-namespace {
-
-Device* device() {
-    Device* d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d != NULL);
-    return d;
-}
-
-} // namespace
+namespace {} // namespace
 
 void RenderTargetSlots::create(std::int32_t w, std::int32_t h, int count, bool isdepth, D3DFORMAT format,
                                unsigned flags) {

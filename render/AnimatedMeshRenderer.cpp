@@ -2,7 +2,6 @@
 
 #include "D3DHelpers/D3DException.h"
 #include "Platform/gpu/Device.h"
-#include "System/Assert.h"
 
 #include <cstring>
 
@@ -76,8 +75,7 @@ void AnimatedMeshRenderer::checkDrawable(const AnimatedMesh& mesh) {
 }
 
 void AnimatedMeshRenderer::buildBuffers() {
-    Device* d3d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d3d != NULL);
+    Device* d3d = device();
     const AnimatedMesh& mesh = *m_AnimatedMesh;
     Pointer<GPUMesh> gpu(new GPUMesh());
     gpu->vertexCount = static_cast<UINT>(mesh.vertices.size());
@@ -121,8 +119,7 @@ void AnimatedMeshRenderer::draw(const AnimatedMeshController& controller) {
         m_SkeletonMatrices[i].set(bones[i]);
     m_ViewProj.set(D3DHelpers::FxParameter::MODELVIEW_PROJECTION);
 
-    Device* d3d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d3d != NULL);
+    Device* d3d = device();
     const GPUMesh& gpu = *m_GPUMesh;
     m_Shader.begin();
     QUARN_D3D_CHECK(d3d->SetFVF(s_FVF));

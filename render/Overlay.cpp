@@ -4,7 +4,6 @@
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
 #include "Platform/gpu/Device.h"
-#include "System/Assert.h"
 #include "System/Clock.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
@@ -22,12 +21,6 @@ namespace {
 // The logo spans 1.7 of the 2 units of the screen's width and keeps its proportions.
 const float s_LogoScale = 0.85f;
 const float s_LogoHeight = 0.3f;
-
-Device* device() {
-    Device* d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d != NULL);
-    return d;
-}
 
 void setRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     QUARN_D3D_CHECK(device()->SetRenderState(state, value));

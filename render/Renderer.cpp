@@ -41,12 +41,6 @@ const float s_GroundHalfSize = 16.0f;
 const float s_ArrowRepeatsPerUnit = 16.0f;
 const float s_ShadowSlopeBias = 1.0f;
 
-Device* device() {
-    Device* d = QUARN_DIRECT3D_DEVICE;
-    QUARN_ASSERT(d != NULL);
-    return d;
-}
-
 void setRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     QUARN_D3D_CHECK(device()->SetRenderState(state, value));
 }

@@ -4,6 +4,7 @@
 #include "Platform/gpu/LetterboxCopy.h"
 #include "Platform/gpu/MatrixHelpers.h"
 #include "Platform/gpu/ShaderProgram.h"
+#include "System/Assert.h"
 #include "System/Fatal.h"
 
 #include <epoxy/gl.h>
@@ -367,6 +368,12 @@ Device::~Device() {
 
 Device* Device::current() {
     return s_Current;
+}
+
+Device* device() {
+    Device* current = Device::current();
+    QUARN_ASSERT(current != nullptr);
+    return current;
 }
 
 HRESULT Device::BeginScene() {

@@ -140,6 +140,10 @@ private:
     static Device* s_Current;
 };
 
+/// The process-wide device, which must exist: drawing before it is made is a programming error
+/// (assertion). Never null.
+Device* device();
+
 } // namespace Platform
 } // namespace Quarn
 
