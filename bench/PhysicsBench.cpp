@@ -56,7 +56,7 @@ int enabledBodies() {
     for (int i = 0; i < crateCount; ++i)
         n += dBodyIsEnabled(crateBodies[i]) ? 1 : 0;
     for (const auto& f : figures)
-        if (auto* r = dynamic_cast<Quarn::Mesh::RagdollController*>(f->controller.rawUnchecked()))
+        if (const Quarn::Mesh::RagdollController* r = f->ragdoll())
             for (dBodyID b : r->bodies())
                 n += dBodyIsEnabled(b) ? 1 : 0;
     return n;
@@ -88,7 +88,7 @@ int addRagdolls() {
 int ragdollBodies() {
     int n = 0;
     for (const auto& f : figures)
-        if (auto* r = dynamic_cast<Quarn::Mesh::RagdollController*>(f->controller.rawUnchecked()))
+        if (const Quarn::Mesh::RagdollController* r = f->ragdoll())
             n += static_cast<int>(r->bodies().size() + r->connectorBodies().size());
     return n;
 }

@@ -5,6 +5,7 @@
 #include "Mesh/RagdollController.h"
 #include "Mesh/TransitionController.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "System/Assert.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "game/MyBoneBoxCallback.h"
@@ -107,6 +108,15 @@ void Character::goLimp() {
     controller = ragdoll;
     figureState = s_Ragdoll;
     lastImpactTime = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
+}
+
+RagdollController* Character::ragdoll() const {
+    if (figureState != s_Ragdoll)
+        return nullptr;
+    // goLimp sets the controller and the state together.
+    auto* ragdoll = dynamic_cast<RagdollController*>(controller.rawUnchecked());
+    QUARN_ASSERT(ragdoll != NULL);
+    return ragdoll;
 }
 
 // transformVector applies only the upper-left 3 x 3 of the transform.

@@ -11,6 +11,12 @@
 #include <map>
 #include <string>
 
+namespace Quarn {
+namespace Mesh {
+class RagdollController;
+}
+} // namespace Quarn
+
 /// One figure of the game: an animated instance of the shared character mesh, placed by a
 /// position and a yaw, that runs under animation and turns into a ragdoll when thrown.
 class Character {
@@ -43,6 +49,8 @@ public:
     /// Model-to-world transform of the drawn figure; the identity for a ragdoll, whose bones
     /// are already in world space.
     Quarn::Math::Matrix4x4 worldMatrix() const;
+    /// The ragdoll controller of a figure in the ragdoll state; null in the other states.
+    Quarn::Mesh::RagdollController* ragdoll() const;
     /// World position of the mesh's pivot.
     Quarn::Math::Tuple3f referencePoint() const;
 

@@ -36,7 +36,7 @@ std::size_t firstLiveFigure() {
 } // namespace
 
 Quarn::Mesh::RagdollController& ragdollOf(Character& figure) {
-    auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure.controller.rawUnchecked());
+    Quarn::Mesh::RagdollController* ragdoll = figure.ragdoll();
     QUARN_ASSERT(ragdoll != NULL);
     return *ragdoll;
 }

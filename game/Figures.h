@@ -30,7 +30,7 @@ constexpr std::size_t s_LiveFigures = 3;
 constexpr float s_RunnerLimit = 4.0f;
 
 /// The ragdoll controller of a figure in the ragdoll state; the assertion "ragdoll != NULL"
-/// fails when it has none.
+/// fails for a figure in another state (Character::ragdoll is the form that may be null).
 Quarn::Mesh::RagdollController& ragdollOf(Character& figure);
 
 /// A new runner from a random side (none once the level is complete). The third-newest

@@ -71,12 +71,9 @@ void PhysicsLoop::restStillRagdolls(float steppedMs) {
     if (m_SinceRestCheck < s_RestCheckMs)
         return;
     m_SinceRestCheck = 0;
-    for (const Quarn::Memory::Pointer<Character>& figure : figures) {
-        if (figure.isNull() || figure->figureState != Character::s_Ragdoll)
-            continue;
-        if (auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure->controller.rawUnchecked()))
+    for (const Quarn::Memory::Pointer<Character>& figure : figures)
+        if (Quarn::Mesh::RagdollController* ragdoll = figure.isNull() ? nullptr : figure->ragdoll())
             ragdoll->restIfStill(s_RestTolerance);
-    }
 }
 
 float throwPushFactor(float elapsedMs, std::int64_t sinceThrowMs) {
@@ -87,7 +84,7 @@ float throwPushFactor(float elapsedMs, std::int64_t sinceThrowMs) {
 }
 
 void pushThrownFigure(Character& figure, float strength) {
-    auto* ragdoll = dynamic_cast<Quarn::Mesh::RagdollController*>(figure.controller.rawUnchecked());
+    Quarn::Mesh::RagdollController* ragdoll = figure.ragdoll();
     if (ragdoll == nullptr)
         return;
     // The push is given in the figure's frame; a ragdoll's frame is the world's.

@@ -22,10 +22,7 @@ void drawFigures(const Matrix4x4& view) {
 void drawRagdollBoxes() {
     if (figures.empty())
         return;
-    const Character& newest = *figures.back();
-    if (newest.figureState != Character::s_Ragdoll)
-        return;
-    auto* ragdoll = dynamic_cast<const Mesh::RagdollController*>(newest.controller.rawUnchecked());
+    const Mesh::RagdollController* ragdoll = figures.back()->ragdoll();
     if (ragdoll == nullptr)
         return;
     for (dGeomID geom : ragdoll->geoms())

@@ -110,7 +110,7 @@ TEST_F(CharacterTest, GoingLimpKeepsThePoseAndStopsMoving) {
     c->goLimp();
     EXPECT_EQ(Character::s_Ragdoll, c->figureState);
     EXPECT_EQ(777000, c->lastImpactTime);
-    auto* ragdoll = dynamic_cast<RagdollController*>(c->controller.raw());
+    RagdollController* ragdoll = c->ragdoll();
     ASSERT_NE(nullptr, ragdoll);
     EXPECT_FALSE(ragdoll->bodies().empty());
     EXPECT_EQ(Matrix4x4::identity(), c->worldMatrix());
@@ -135,7 +135,7 @@ TEST_F(CharacterTest, ARagdollLeavesNoTracedObjectBehind) {
     {
         Pointer<Character> c = make(QuarnTest::bipedDescriptions());
         c->goLimp();
-        const auto& r = dynamic_cast<const RagdollController&>(*c->controller);
+        const RagdollController& r = *c->ragdoll();
         EXPECT_EQ(before + static_cast<int>(r.bodies().size() + r.connectorBodies().size()), live())
             << "one record per body; the callbacks are gone once the ragdoll is built";
     }

@@ -60,7 +60,7 @@ protected:
         m_Figure->yaw = -1.5707964f;
         m_Figure->update(0);
         m_Figure->goLimp();
-        m_Ragdoll = dynamic_cast<RagdollController*>(m_Figure->controller.raw());
+        m_Ragdoll = m_Figure->ragdoll();
         ASSERT_NE(nullptr, m_Ragdoll);
     }
     void TearDown() override {

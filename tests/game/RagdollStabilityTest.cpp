@@ -3,6 +3,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "ScratchDir.h"
 #include "game/Character.h"
+#include "game/Figures.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 #include "game/Scene.h"
@@ -126,7 +127,7 @@ protected:
         thrown.goLimp();
         throwVector = Vector3f(0, 0.8f, 0.6f) * 0.007f;
         throwTime = static_cast<std::int64_t>(clock.now());
-        return dynamic_cast<const RagdollController&>(*thrown.controller);
+        return ragdollOf(thrown);
     }
 
     QuarnTest::ScratchDir m_Dir;

@@ -52,7 +52,7 @@ protected:
         for (int i = 0; i < 2; ++i)
             figures.push_back(Pointer<Character>(new Character(path.c_str(), QuarnTest::makeBiped())));
         figures[0]->goLimp();
-        s_Ragdoll = &dynamic_cast<const RagdollController&>(*figures[0]->controller);
+        s_Ragdoll = figures[0]->ragdoll();
         s_Samples.clear();
         throwVector = Vector3f(0, 0.004f, 0.003f);
         throwOrigin = Vector3f(0, 0, 1.7f);

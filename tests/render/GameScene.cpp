@@ -10,6 +10,7 @@
 #include "UIHelpers/Trackball.h"
 #include "game/Aim.h"
 #include "game/Character.h"
+#include "game/Figures.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
@@ -70,7 +71,7 @@ void GameScene::buildTitle() {
     Character& figure = addFigure(Vector3f(0, -1, 0), 0, false);
     figure.position = Vector3f(0, -1, 10);
     figure.goLimp();
-    auto& ragdoll = dynamic_cast<Mesh::RagdollController&>(*figure.controller);
+    Mesh::RagdollController& ragdoll = ragdollOf(figure);
     dBodyAddForce(ragdoll.bodyByName().at("Bip01_Spine2"), 0, 0, 3.0f * 1.5f);
 }
 
@@ -92,13 +93,13 @@ Character& GameScene::addFigure(const Vector3f& position, float yaw, bool runnin
 
 void GameScene::fling(Character& figure, const Vector3f& velocity) {
     figure.goLimp();
-    auto& ragdoll = dynamic_cast<Mesh::RagdollController&>(*figure.controller);
+    Mesh::RagdollController& ragdoll = ragdollOf(figure);
     for (dBodyID body : ragdoll.bodies())
         dBodySetLinearVel(body, velocity.x(), velocity.y(), velocity.z());
 }
 
 void GameScene::freeze(Character& figure) {
-    dynamic_cast<Mesh::RagdollController&>(*figure.controller).destroyPhysics();
+    ragdollOf(figure).destroyPhysics();
 }
 
 void GameScene::simulate(int ms) {

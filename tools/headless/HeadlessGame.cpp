@@ -53,12 +53,6 @@ void resetGameState() {
     clearBestScores();
 }
 
-RagdollController* ragdollOrNull(Character& figure) {
-    if (figure.figureState != Character::s_Ragdoll)
-        return nullptr;
-    return dynamic_cast<RagdollController*>(figure.controller.rawUnchecked());
-}
-
 std::size_t firstLiveFigure() {
     return figures.size() > s_LiveFigures ? figures.size() - s_LiveFigures : 0;
 }
@@ -92,7 +86,7 @@ std::string nameOf(dBodyID body) {
         if (crateBodies[i] == body)
             return "scene box " + std::to_string(i) + " of kind " + std::to_string(crateKinds[i]);
     for (std::size_t f = 0; f < figures.size(); ++f) {
-        RagdollController* ragdoll = ragdollOrNull(*figures[f]);
+        RagdollController* ragdoll = figures[f]->ragdoll();
         if (ragdoll == nullptr || dBodyGetData(body) == nullptr)
             continue;
         const auto* record = static_cast<const RagdollController::BodyNfo*>(dBodyGetData(body));
@@ -135,7 +129,7 @@ WorldFault checkFigures(int& ragdollGeoms) {
     for (std::size_t i = 0; i < figures.size(); ++i) {
         if (figures[i].isNull())
             return {"a null figure in the list"};
-        RagdollController* ragdoll = ragdollOrNull(*figures[i]);
+        RagdollController* ragdoll = figures[i]->ragdoll();
         if (ragdoll == nullptr)
             continue;
         const std::size_t bodies = ragdoll->bodies().size();
@@ -194,7 +188,7 @@ void HeadlessGame::moveCursor(int x, int y) {
 std::vector<dBodyID> worldBodies() {
     std::vector<dBodyID> bodies(crateBodies.begin(), crateBodies.begin() + crateCount);
     for (const auto& figure : figures) {
-        if (RagdollController* ragdoll = ragdollOrNull(*figure)) {
+        if (RagdollController* ragdoll = figure->ragdoll()) {
             bodies.insert(bodies.end(), ragdoll->bodies().begin(), ragdoll->bodies().end());
             bodies.insert(bodies.end(), ragdoll->connectorBodies().begin(), ragdoll->connectorBodies().end());
         }

@@ -29,7 +29,7 @@ protected:
         m_Figure.reset(new Character(BakeTest::dataPath("characters/male_animations.txt").c_str(), mesh));
         m_Figure->update(0.0f);
         m_Figure->goLimp();
-        m_Ragdoll = dynamic_cast<RagdollController*>(m_Figure->controller.raw());
+        m_Ragdoll = m_Figure->ragdoll();
         ASSERT_NE(m_Ragdoll, nullptr);
     }
     void TearDown() override {
