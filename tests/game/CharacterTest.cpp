@@ -53,6 +53,7 @@ TEST_F(CharacterTest, StartsStandingAndRunningTwiceInstallsOneTransition) {
     auto* running = dynamic_cast<TransitionController*>(c->controller.raw());
     ASSERT_NE(nullptr, running);
     EXPECT_EQ(standing, running->from());
+    EXPECT_EQ(nullptr, c->ragdoll()) << "a running figure has no ragdoll";
     EXPECT_EQ(Character::standingRotation(), c->controller->transform());
 
     const Pointer<Quarn::Mesh::AnimatedMeshController> afterFirst = c->controller;
@@ -106,12 +107,14 @@ TEST_F(CharacterTest, GoingLimpKeepsThePoseAndStopsMoving) {
     c->update(10);
     const Matrix4x4 world = c->worldMatrix();
     const Quarn::Memory::Array<Matrix4x4> drawn = c->controller->bones();
+    EXPECT_EQ(nullptr, c->ragdoll()) << "a standing figure has no ragdoll";
 
     c->goLimp();
     EXPECT_EQ(Character::s_Ragdoll, c->figureState);
     EXPECT_EQ(777000, c->lastImpactTime);
     RagdollController* ragdoll = c->ragdoll();
     ASSERT_NE(nullptr, ragdoll);
+    EXPECT_EQ(c->controller.raw(), ragdoll) << "the ragdoll is the figure's controller";
     EXPECT_FALSE(ragdoll->bodies().empty());
     EXPECT_EQ(Matrix4x4::identity(), c->worldMatrix());
 
