@@ -1,5 +1,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 
+#include <time.h>
+
 #include <exception>
 
 namespace Quarn {
@@ -20,6 +22,13 @@ dJointGroupID s_ContactGroup = nullptr;
 // An error raised by the hook waits here until the collision pass is over: unwinding through
 // the library's collision code would leave the space locked for good.
 std::exception_ptr s_HookError;
+StepProfile* s_Profile = nullptr;
+
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
 
 void fillSurfaces(dContact* contacts, int count) {
     for (int i = 0; i < count; ++i) {
@@ -106,6 +115,7 @@ bool anythingAwake() {
 } // namespace
 
 void physicsStep(float dt) {
+    const double start = s_Profile ? threadMs() : 0;
     if (anythingAwake())
         dSpaceCollide(s_Space, nullptr, nearCallback);
     if (s_HookError) {
@@ -114,8 +124,19 @@ void physicsStep(float dt) {
         s_HookError = nullptr;
         std::rethrow_exception(error);
     }
+    const double collided = s_Profile ? threadMs() : 0;
     dWorldQuickStep(s_World, dt);
     dJointGroupEmpty(s_ContactGroup);
+    if (s_Profile) {
+        const double solved = threadMs();
+        s_Profile->collisionMs += collided - start;
+        s_Profile->solverMs += solved - collided;
+        ++s_Profile->steps;
+    }
+}
+
+void profileSteps(StepProfile* profile) {
+    s_Profile = profile;
 }
 
 void physicsTerminate() {

@@ -41,6 +41,18 @@ dJointGroupID physicsContactGroup();
 /// world left as it was before the step (no contact joints, not advanced).
 void physicsStep(float dt);
 
+/// The processor time of the two halves of physicsStep, summed over the steps taken while it
+/// is installed with profileSteps: what a profile of one iteration splits it into.
+struct StepProfile {
+    double collisionMs = 0; ///< the collision pass: broad phase, narrow phase, contact joints
+    double solverMs = 0;    ///< the quick-step solver and the removal of the contact joints
+    long steps = 0;
+};
+
+/// Adds the thread processor time of every following physicsStep to *profile, until called
+/// with nullptr. Costs three reads of the thread's clock per step while installed.
+void profileSteps(StepProfile* profile);
+
 /// Destroys the contact group, space and world and closes the library. Every thread that
 /// stepped the world must have ended before this is called.
 void physicsTerminate();

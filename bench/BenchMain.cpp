@@ -8,6 +8,7 @@
 // (cmake --build <build folder> --target bench_all builds everything and runs it so.)
 
 #include "GameBench.h"
+#include "MachineLoad.h"
 #include "PhysicsBench.h"
 #include "RenderBench.h"
 #include "Watchdog.h"
@@ -32,10 +33,13 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
+// The machine's load while the rows being printed were measured.
+double s_RowLoad = -1;
+
 void row(const std::string& figure, const std::string& value, const std::string& limit,
          const std::string& verdict) {
-    std::printf("| %-70s | %14s | %-22s | %-8s |\n", figure.c_str(), value.c_str(), limit.c_str(),
-                verdict.c_str());
+    std::printf("| %-70s | %14s | %-22s | %-8s | %5.2f |\n", figure.c_str(), value.c_str(), limit.c_str(),
+                verdict.c_str(), s_RowLoad);
 }
 
 const char* atMost(double value, double limit) {
@@ -52,12 +56,21 @@ double median(std::vector<double> values) {
 }
 
 void physicsRows(const PhysicsFigures& p) {
+    s_RowLoad = p.load;
     row("physicsStep(0.0225), largest layout, falling (mean)", format("%.3f ms", p.falling.mean),
         "2 ms (iteration pace)", atMost(p.falling.mean, 2));
     row("  worst step while falling", format("%.3f ms", p.falling.worst), "2 ms", atMost(p.falling.worst, 2));
     row("physicsStep(0.0225), largest layout, at rest (mean)", format("%.4f ms", p.resting.mean), "2 ms",
         atMost(p.resting.mean, 2));
     row("  worst step at rest", format("%.3f ms", p.resting.worst), "2 ms", atMost(p.resting.worst, 2));
+    row("physics iteration, 10 s of play, 3 ragdolls (CPU, mean)", format("%.4f ms", p.split.totalMs),
+        "0.2 ms (10 % of 2 ms)", atMost(p.split.totalMs, 0.2));
+    row("  collision pass", format("%.4f ms", p.split.collisionMs), "", "");
+    row("  quick-step solver", format("%.4f ms", p.split.solverMs), "", "");
+    row("  the game's own work (loop, push, rest checks)", format("%.4f ms", p.split.gameMs), "", "");
+    row(format("  busiest second (collision %.3f ms, ", p.busiest.collisionMs) +
+            format("solver %.3f ms, ", p.busiest.solverMs) + format("game %.3f ms)", p.busiest.gameMs),
+        format("%.4f ms", p.busiest.totalMs), "0.2 ms", atMost(p.busiest.totalMs, 0.2));
     row("physics thread, 10 s, 3 ragdolls: iterations/s (mean)", format("%.1f", p.meanRate),
         ">= 499 (of 500)", atLeast(p.meanRate, 499));
     row("  lowest one-second window", format("%.1f", p.lowestRate), ">= 499", atLeast(p.lowestRate, 499));
@@ -65,15 +78,21 @@ void physicsRows(const PhysicsFigures& p) {
         "<= 10 % of one core", atMost(p.threadCpuPercent, 10));
     row("  the same 10 s of work stepped back to back (thread CPU)", format("%.1f %%", p.pacedCpuPercent),
         "<= 10 % of one core", atMost(p.pacedCpuPercent, 10));
+    const double ratio = p.threadCpuPercent / p.busyCpuPercent;
+    row("  CPU against a thread busy-waiting for its pace (same run)", format("%.3f x", ratio),
+        format("0.1 x (busy: %.0f %%)", p.busyCpuPercent), atMost(ratio, 0.1));
 }
 
 void frameRows(const std::vector<FrameTime>& frames) {
-    for (const FrameTime& f : frames)
+    for (const FrameTime& f : frames) {
+        s_RowLoad = f.load;
         row("frame 1024 x 768, llvmpipe: " + f.scene + (f.shadows ? ", shadow map" : ", compatibility"),
             format("%.2f ms", f.ms), "16.7 ms (60 Hz)", atMost(f.ms, 16.7));
+    }
 }
 
 void gameRows(const GameFigures& g, int sessionSeconds) {
+    s_RowLoad = g.load;
     if (!g.skipped.empty()) {
         row("process start to first frame", "-", "300 ms", "skipped");
         row("peak resident memory of a game session", "-", "150 MB", "skipped");
@@ -95,13 +114,9 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
 }
 
 void printMachine() {
-    double one = 0, five = 0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf %lf", &one, &five) != 2)
-            one = five = -1;
-        std::fclose(f);
-    }
-    std::printf("load average at the end: %.2f (1 min), %.2f (5 min)\n", one, five);
+    std::printf("load average at the end: %.2f (1 min); the last column is the load while the row was "
+                "measured\n",
+                loadAverage());
 }
 
 } // namespace
@@ -133,9 +148,9 @@ int main(int argc, char** argv) {
         watchdog.stage("printing the table", 10);
 
         std::printf("\n");
-        row("figure", "this machine", "limit", "");
-        std::printf("|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
-                    std::string(24, '-').c_str(), std::string(10, '-').c_str());
+        std::printf("| %-70s | %14s | %-22s | %-8s | %5s |\n", "figure", "this machine", "limit", "", "load");
+        std::printf("|%s|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
+                    std::string(24, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str());
         physicsRows(physics);
         frameRows(frames);
         gameRows(game, sessionSeconds);

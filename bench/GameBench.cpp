@@ -1,6 +1,7 @@
 #include "GameBench.h"
 
 #include "GameProcess.h"
+#include "MachineLoad.h"
 
 #include <sys/wait.h>
 #include <time.h>
@@ -134,6 +135,7 @@ void play(const std::string& program, const GameFolder& folder, int seconds, Gam
     }
     run({"xdotool", "key", "Escape"});
     figures.peakMb = static_cast<double>(game.finish(10000, figures.exitCode)) / 1024.0;
+    figures.load = loadAverage();
 }
 
 } // namespace
@@ -155,6 +157,7 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
             figures.firstFrameMs.push_back(firstFrame(game, folder));
             std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
             std::fflush(stdout);
+            figures.load = loadAverage();
         }
     } catch (const std::runtime_error& e) {
         figures.skipped = e.what();

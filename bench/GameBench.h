@@ -12,6 +12,7 @@ struct GameFigures {
     int throws = 0;
     int levelsWon = 0;
     int exitCode = 0;         ///< the session's; -1 when it had to be killed
+    double load = 0;          ///< one-minute load average after the session
     std::string sessionError; ///< why the session was not measured; empty when it was
 };
 

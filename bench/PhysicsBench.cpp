@@ -3,9 +3,12 @@
 
 #include "PhysicsBench.h"
 
+#include "MachineLoad.h"
+
 #include "Mesh/AnimatedMesh.h"
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "System/Clock.h"
 #include "game/Character.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
@@ -15,6 +18,7 @@
 #include <ode/ode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,23 +139,82 @@ void benchSteps(PhysicsFigures& figures) {
     endScene();
 }
 
+IterationSplit splitOf(const StepProfile& profile, double totalMs, int iterations) {
+    IterationSplit split;
+    split.totalMs = totalMs / iterations;
+    split.collisionMs = profile.collisionMs / iterations;
+    split.solverMs = profile.solverMs / iterations;
+    split.gameMs = split.totalMs - split.collisionMs - split.solverMs;
+    return split;
+}
+
+void printSplit(const char* what, const IterationSplit& s) {
+    std::printf("| %-44s | %8.4f | %9.4f | %8.4f | %8.4f |\n", what, s.totalMs, s.collisionMs, s.solverMs,
+                s.gameMs);
+}
+
 /// The thread's work for ten seconds of play, its iterations run back to back on this thread
 /// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
 /// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
+/// Each iteration's time is split into the collision pass, the solver and the game's own work.
 void benchPacedWork(PhysicsFigures& figures) {
     startScene();
-    constexpr int s_Iterations = 5000;
+    constexpr int s_Iterations = 5000, s_PerSecond = 500;
     PhysicsLoop loop(0, &physicsStep);
-    const double cpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int i = 1; i <= s_Iterations; ++i)
-        loop.iterate(2 * i);
-    const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
-    std::printf("\n| %-44s | %10s |\n", "10 s of play stepped back to back", "figure");
-    std::printf("|----------------------------------------------|------------|\n");
-    std::printf("| %-44s | %10.4f |\n", "CPU per iteration (ms)", 1e3 * cpu / s_Iterations);
-    figures.pacedCpuPercent = 100.0 * cpu / 10.0;
-    std::printf("| %-44s | %9.2f%% |\n", "CPU share at 500 iterations/s", figures.pacedCpuPercent);
+    StepProfile whole, second;
+    double wholeMs = 0;
+    for (int i = 1; i <= s_Iterations; i += s_PerSecond) {
+        second = StepProfile();
+        profileSteps(&second);
+        const double start = seconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int k = i; k < i + s_PerSecond; ++k)
+            loop.iterate(2 * k);
+        const double ms = 1e3 * (seconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        profileSteps(nullptr);
+        const IterationSplit split = splitOf(second, ms, s_PerSecond);
+        if (split.totalMs > figures.busiest.totalMs)
+            figures.busiest = split;
+        wholeMs += ms;
+        whole.collisionMs += second.collisionMs;
+        whole.solverMs += second.solverMs;
+    }
+    figures.split = splitOf(whole, wholeMs, s_Iterations);
+    std::printf("\n| %-44s | %8s | %9s | %8s | %8s |\n", "10 s of play stepped back to back, CPU ms",
+                "per iter", "collision", "solver", "game");
+    std::printf(
+        "|----------------------------------------------|----------|-----------|----------|----------|\n");
+    printSplit("mean iteration", figures.split);
+    printSplit("mean iteration of the busiest second", figures.busiest);
+    figures.pacedCpuPercent = 100.0 * wholeMs / 1e3 / 10.0;
+    std::printf("CPU share at 500 iterations/s: %.2f %%\n", figures.pacedCpuPercent);
     endScene();
+}
+
+/// The pacing the game was first written with, for comparison: the thread takes the lock and
+/// reads the clock until its 2 ms have passed, holding a whole core.
+double busyWaitingCpuPercent(double runSeconds) {
+    startScene();
+    std::atomic<bool> stop{false};
+    double cpu = 0;
+    const double wallStart = seconds(CLOCK_MONOTONIC);
+    std::thread busy([&] {
+        const double cpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+        auto now = [] { return static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds()); };
+        PhysicsLoop loop(now(), &physicsStep);
+        while (!stop.load()) {
+            std::lock_guard<WorldMutex> lock(worldMutex);
+            while (loop.msUntilDue(now()) > 0) {
+            }
+            loop.iterate(now());
+        }
+        cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    });
+    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    stop = true;
+    busy.join();
+    const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
+    endScene();
+    return 100.0 * cpu / wall;
 }
 
 void benchThread(double runSeconds, PhysicsFigures& figures) {
@@ -184,12 +247,15 @@ void benchThread(double runSeconds, PhysicsFigures& figures) {
     std::printf("| %-44s | %10.1f |\n", "iterations per second, lowest 1 s window", lowest);
     std::printf("| %-44s | %9.2f%% |\n", "CPU use of one core (target <= 10 %)", 100.0 * cpu / wall);
     endScene();
+    figures.busyCpuPercent = busyWaitingCpuPercent(runSeconds / 2);
+    std::printf("| %-44s | %9.2f%% |\n", "the same, busy-waiting for the pace", figures.busyCpuPercent);
 }
 
 } // namespace
 
 PhysicsFigures measurePhysics(double threadSeconds) {
     PhysicsFigures figures;
+    figures.load = loadAverage();
     benchSteps(figures);
     benchPacedWork(figures);
     benchThread(std::max(2.0, threadSeconds), figures);

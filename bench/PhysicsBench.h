@@ -7,14 +7,26 @@ struct StepTimes {
     double worst = 0;
 };
 
+/// Where the processor time of one iteration goes, in ms per iteration.
+struct IterationSplit {
+    double totalMs = 0;     ///< the whole iteration
+    double collisionMs = 0; ///< the collision pass
+    double solverMs = 0;    ///< the quick-step solver
+    double gameMs = 0;      ///< the rest: the loop, the push, the rest checks
+};
+
 /// The physics figures of the heaviest scene: the largest layout with three ragdolls.
 struct PhysicsFigures {
     StepTimes falling;           ///< while the boxes and ragdolls fall (first 150 steps)
     StepTimes resting;           ///< once everything has come to rest
-    double pacedCpuPercent = 0;  ///< ten seconds of the thread's work stepped back to back
+    IterationSplit split;        ///< ten seconds of the thread's work stepped back to back
+    IterationSplit busiest;      ///< the same over its busiest second
+    double pacedCpuPercent = 0;  ///< split.totalMs at 500 iterations a second
     double meanRate = 0;         ///< physics thread iterations per second
     double lowestRate = 0;       ///< in the slowest one-second window
     double threadCpuPercent = 0; ///< process CPU time over wall time while the thread ran
+    double busyCpuPercent = 0;   ///< the same for a thread that busy-waits for its pace
+    double load = 0;             ///< one-minute load average while measuring
 };
 
 /// Measures and prints the physics figures; the thread runs for threadSeconds of real time

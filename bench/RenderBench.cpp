@@ -4,6 +4,8 @@
 
 #include "RenderBench.h"
 
+#include "MachineLoad.h"
+
 #include "render/GameScene.h"
 
 #include "game/Character.h"
@@ -102,7 +104,7 @@ FrameTime measure(const char* name, bool shadows, bool busy) {
     std::printf("%-28s %-14s %6d %10.2f %10.2f %10.2f %12.2f %10.2f\n", name,
                 shadowsEnabled ? "shadow map" : "compatibility", s_Frames, f.median, f.p90, f.best, r.median,
                 f.median - r.median);
-    return {name, shadows, f.median - r.median};
+    return {name, shadows, f.median - r.median, loadAverage()};
 }
 
 // The machine's load while measuring: other work on the two cores slows the rasteriser.

@@ -8,6 +8,7 @@ struct FrameTime {
     std::string scene;
     bool shadows = true; ///< false: the compatibility mode without the shadow map
     double ms = 0;
+    double load = 0; ///< one-minute load average after measuring
 };
 
 /// Measures and prints the frame times of the title scene and of the largest layout with six
