@@ -8,9 +8,11 @@
 #include "game/Impacts.h"
 #include "game/Keys.h"
 #include "game/PhysicsThread.h"
+#include "game/PlayReport.h"
 #include "render/Overlay.h"
 #include "render/Renderer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -26,6 +28,13 @@ std::int64_t now() {
     return static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
 }
 
+// What the frame under way has held the lock for, for the play report.
+PlayReport::FrameHold s_Hold;
+
+double sinceMs(std::chrono::steady_clock::time_point from, double nowMs) {
+    return nowMs - std::chrono::duration<double, std::milli>(from.time_since_epoch()).count();
+}
+
 } // namespace
 
 void installGameCallbacks() {
@@ -39,8 +48,15 @@ void installGameCallbacks() {
 
 void onRender() {
     DrawnWorld frame = renderFrame(SimpleUI::viewMatrix());
+    const double drawn = PlayReport::nowMs();
+    const double held = sinceMs(worldMutex.acquiredAt(), drawn);
     levelCompleteTest(frame.allDown, stderr);
     drawOverlay(std::move(frame.lock));
+    if (PlayReport::enabled()) {
+        s_Hold.world = held;
+        s_Hold.overlay = PlayReport::nowMs() - drawn;
+        PlayReport::frame(s_Hold);
+    }
 }
 
 void onAnimate(double, float elapsed) {
@@ -52,6 +68,8 @@ void onAnimate(double, float elapsed) {
               static_cast<float>(SimpleUI::backBufferHeight()));
     animateFigures(elapsed);
     screamRule(time);
+    if (PlayReport::enabled())
+        s_Hold.animate = sinceMs(worldMutex.acquiredAt(), PlayReport::nowMs());
 }
 
 void onMouseButtonPressed(int, int, int button, int flags) {

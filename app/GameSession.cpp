@@ -4,11 +4,12 @@
 #include "GPUHelpers/Square.h"
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
-#include "Platform/window/MessageBox.h"
 #include "Platform/audio/SoundChannel.h"
+#include "Platform/window/MessageBox.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
+#include "app/GameCallbacks.h"
 #include "game/BestScores.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
@@ -17,10 +18,10 @@
 #include "game/GameState.h"
 #include "game/Impacts.h"
 #include "game/PhysicsThread.h"
+#include "game/PlayReport.h"
 #include "game/Scene.h"
 #include "game/ShellServices.h"
 #include "game/Sounds.h"
-#include "app/GameCallbacks.h"
 #include "render/Overlay.h"
 #include "render/Renderer.h"
 
@@ -183,6 +184,7 @@ bool startUp(int argc, const char* const* argv) {
 /// normal run.
 void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
+    PlayReport::print(stderr);
     if (saveScores)
         saveBestScores(s_ScoresFile, bestScores, stderr);
     if (s_Made.physics)

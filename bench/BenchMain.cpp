@@ -91,6 +91,36 @@ void frameRows(const std::vector<FrameTime>& frames) {
     }
 }
 
+void sessionRows(const GameFigures& g) {
+    if (!g.reportError.empty()) {
+        row("physics iterations/s during play", "-", ">= 450", "skipped");
+        std::printf("(%s)\n", g.reportError.c_str());
+        return;
+    }
+    row("physics iterations/s during play (title, level, throws)", format("%.1f", g.iterationsPerSecond),
+        ">= 450", atLeast(g.iterationsPerSecond, 450));
+    row("  lowest one-second window", format("%.1f", g.lowestIterationRate), ">= 450",
+        atLeast(g.lowestIterationRate, 450));
+    long all = 0;
+    for (long n : g.subSteps)
+        all += n;
+    std::string shares;
+    for (long n : g.subSteps)
+        shares +=
+            format(shares.empty() ? "%.0f" : "/%.0f", 100.0 * static_cast<double>(n) / std::max(1L, all));
+    row("  sub-steps of up to 1 / 2 / 3 / 4 / 5 ms (% of all)", shares, "", "");
+    row("  the physics thread's wait for the lock (99th percentile)", format("%.2f ms", g.physicsWaitP99Ms),
+        "", "");
+    row("frames per second during play (no vsync on the virtual display)", format("%.1f", g.framesPerSecond),
+        "", "");
+    row("  world lock held per frame (median)", format("%.2f ms", g.holdMedianMs), "", "");
+    row("  world lock held per frame (90th percentile / longest)",
+        format("%.2f", g.holdP90Ms) + format(" / %.2f ms", g.holdMaxMs), "", "");
+    row(format("  held for: animate %.2f ms, ", g.animateMs) + format("world %.2f ms, ", g.worldMs) +
+            format("level test and overlay %.2f ms", g.overlayMs),
+        "(means)", "", "");
+}
+
 void gameRows(const GameFigures& g, int sessionSeconds) {
     s_RowLoad = g.load;
     if (!g.skipped.empty()) {
@@ -111,6 +141,7 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
     }
     row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb),
         "150 MB", atMost(g.peakMb, 150));
+    sessionRows(g);
 }
 
 void printMachine() {
@@ -122,6 +153,11 @@ void printMachine() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--frames-only") {
+        setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
+        measureFrames();
+        return 0;
+    }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {
         profilePhysics(std::max(1, std::atoi(argv[2])));
         return 0;

@@ -84,6 +84,8 @@ std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFol
                                        const char* mode) {
     std::vector<std::string> environment = s_QuietGame;
     environment.push_back(std::string("TUMBLEWRECK_FIRST_FRAME=") + mode);
+    if (std::string(mode) == "report")
+        environment.push_back("TUMBLEWRECK_PLAY_REPORT=1");
     auto game = std::make_unique<GameProcess>(program, folder.path(), environment);
     if (!game->waitForText(" us (monotonic", s_FirstFrameLimitMs))
         throw std::runtime_error("gave up waiting " + std::to_string(s_FirstFrameLimitMs / 1000) +
@@ -102,6 +104,34 @@ double firstFrame(const std::string& program, const GameFolder& folder) {
     int code = 0;
     game.finish(10000, code);
     return (shown - start) / 1e3;
+}
+
+/// The values after "play report: <name>" in the game's standard error, read with pattern.
+template <typename... T_Values>
+bool reportLine(const std::string& text, const std::string& name, const char* pattern, T_Values*... values) {
+    const std::size_t at = text.find("play report: " + name);
+    return at != std::string::npos && std::sscanf(text.c_str() + at, pattern, values...) == sizeof...(values);
+}
+
+void readPlayReport(const std::string& text, GameFigures& f) {
+    double seconds = 0;
+    long iterations = 0;
+    const bool ok =
+        reportLine(text, "iterations",
+                   "play report: iterations %ld in %lf s, %lf per second, lowest window %lf", &iterations,
+                   &seconds, &f.iterationsPerSecond, &f.lowestIterationRate) &&
+        reportLine(text, "sub-steps", "play report: sub-steps up to 1 2 3 4 5 ms: %ld %ld %ld %ld %ld",
+                   &f.subSteps[0], &f.subSteps[1], &f.subSteps[2], &f.subSteps[3], &f.subSteps[4]) &&
+        reportLine(text, "physics lock wait", "play report: physics lock wait median %*f p99 %lf",
+                   &f.physicsWaitP99Ms) &&
+        reportLine(text, "frames", "play report: frames %*d, %lf", &f.framesPerSecond) &&
+        reportLine(text, "lock per frame median", "play report: lock per frame median %lf p90 %lf max %lf",
+                   &f.holdMedianMs, &f.holdP90Ms, &f.holdMaxMs) &&
+        reportLine(text, "lock per frame mean",
+                   "play report: lock per frame mean animate %lf world %lf overlay %lf", &f.animateMs,
+                   &f.worldMs, &f.overlayMs);
+    if (!ok)
+        f.reportError = "the game wrote no complete play report";
 }
 
 void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
@@ -135,6 +165,11 @@ void play(const std::string& program, const GameFolder& folder, int seconds, Gam
     }
     run({"xdotool", "key", "Escape"});
     figures.peakMb = static_cast<double>(game.finish(10000, figures.exitCode)) / 1024.0;
+    const std::string text = game.errorText();
+    readPlayReport(text, figures);
+    for (std::size_t at = text.find("play report: "); at != std::string::npos;
+         at = text.find("play report: ", at + 1))
+        std::printf("%s\n", text.substr(at, text.find('\n', at) - at).c_str());
     figures.load = loadAverage();
 }
 

@@ -14,6 +14,15 @@ struct GameFigures {
     int exitCode = 0;         ///< the session's; -1 when it had to be killed
     double load = 0;          ///< one-minute load average after the session
     std::string sessionError; ///< why the session was not measured; empty when it was
+    // What the game reported of the session (TUMBLEWRECK_PLAY_REPORT):
+    double iterationsPerSecond = 0; ///< physics iterations over the session
+    double lowestIterationRate = 0; ///< the game's slowest one-second window
+    long subSteps[5] = {};          ///< sub-steps of up to 1, 2, 3, 4 and 5 ms
+    double framesPerSecond = 0;
+    double holdMedianMs = 0, holdP90Ms = 0, holdMaxMs = 0; ///< the world lock held per frame
+    double animateMs = 0, worldMs = 0, overlayMs = 0;      ///< what the frame held it for (means)
+    double physicsWaitP99Ms = 0;                           ///< the physics thread's wait for the lock
+    std::string reportError;                               ///< why the game's report could not be read
 };
 
 /// Starts `program` `starts` times, each ending after its first frame, then plays a session

@@ -4,6 +4,7 @@
 
 #include "game/Character.h"
 #include "game/GameState.h"
+#include "game/PlayReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@ std::int64_t PhysicsLoop::msUntilDue(std::int64_t now) const {
 void PhysicsLoop::measureRate(std::int64_t now) {
     if (now - m_RateStart > 1000) {
         stepsPerSecond = static_cast<float>(m_Iterations) * 1000.0f / static_cast<float>(now - m_RateStart);
+        PlayReport::rateWindow(stepsPerSecond);
         m_Iterations = 0;
         m_RateStart = now;
     }
@@ -60,6 +62,7 @@ void PhysicsLoop::iterate(std::int64_t now) {
                 pushThrownFigure(*thrown, strength);
         }
         m_Step(step * s_WorldUnitsPerMs);
+        PlayReport::subStep(step);
         remaining -= step;
     }
 }

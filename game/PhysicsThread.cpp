@@ -5,6 +5,7 @@
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "game/PhysicsLoop.h"
+#include "game/PlayReport.h"
 
 #include <ode/ode.h>
 #include <pthread.h>
@@ -62,7 +63,10 @@ int physicsThreadMain(void*) {
         PhysicsLoop loop(now(), &Quarn::ODEHelpers::physicsStep);
         while (!stopPhysics.load()) {
             waitForPace(loop);
+            const double asked = PlayReport::enabled() ? PlayReport::nowMs() : 0;
             std::lock_guard<WorldMutex> lock(worldMutex);
+            if (PlayReport::enabled())
+                PlayReport::iteration(PlayReport::nowMs() - asked);
             loop.iterate(now());
         }
         dCleanupODEAllDataForThread();

@@ -9,6 +9,7 @@ void WorldMutex::lock() {
         std::unique_lock<std::mutex> guard(m_Mutex);
         const std::uint64_t ticket = m_NextTicket++;
         m_Turn.wait(guard, [&] { return m_Serving == ticket; });
+        m_AcquiredAt = std::chrono::steady_clock::now();
     } catch (const std::system_error&) {
         throw Quarn::Errors::Fatal("Mutex error");
     }

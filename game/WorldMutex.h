@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,10 +19,13 @@ public:
     void unlock();
     /// Callers waiting for their turn (not counting the holder).
     int waiting();
+    /// When the current holder got the lock (read by the holder only).
+    std::chrono::steady_clock::time_point acquiredAt() const { return m_AcquiredAt; }
 
 private:
     std::mutex m_Mutex;
     std::condition_variable m_Turn;
     std::uint64_t m_NextTicket = 0;
     std::uint64_t m_Serving = 0;
+    std::chrono::steady_clock::time_point m_AcquiredAt;
 };

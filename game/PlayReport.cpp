@@ -1,0 +1,133 @@
+#include "game/PlayReport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace PlayReport {
+
+namespace {
+
+constexpr int s_SubStepBins = 5; // (0, 1], (1, 2], ... (4, 5] ms
+// Room for an hour at 100 frames a second, reserved at start so that recording never allocates.
+constexpr std::size_t s_MaxFrames = 360000;
+
+struct Figures {
+    long subSteps[s_SubStepBins] = {};
+    long iterations = 0;
+    double firstIteration = -1, lastIteration = 0;
+    std::vector<double> physicsWaits;
+    float lowestRate = -1;
+    int windows = 0;
+    std::vector<double> holds;
+    FrameHold sums;
+    double firstFrame = -1, lastFrame = 0;
+};
+
+Figures& figures() {
+    static Figures* s_Figures = [] {
+        auto* f = new Figures;
+        f->holds.reserve(s_MaxFrames);
+        f->physicsWaits.reserve(s_MaxFrames * 5);
+        return f;
+    }();
+    return *s_Figures;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+} // namespace
+
+bool enabled() {
+    static const bool s_Enabled = [] {
+        const char* v = std::getenv("TUMBLEWRECK_PLAY_REPORT");
+        if (v == nullptr || v[0] == '\0')
+            return false;
+        figures();
+        return true;
+    }();
+    return s_Enabled;
+}
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void subStep(float ms) {
+    if (!enabled())
+        return;
+    const int bin = std::min(s_SubStepBins - 1, std::max(0, static_cast<int>(std::ceil(ms)) - 1));
+    ++figures().subSteps[bin];
+}
+
+void iteration(double waitMs) {
+    if (!enabled())
+        return;
+    Figures& f = figures();
+    const double now = nowMs();
+    if (f.firstIteration < 0)
+        f.firstIteration = now;
+    f.lastIteration = now;
+    ++f.iterations;
+    if (f.physicsWaits.size() < f.physicsWaits.capacity())
+        f.physicsWaits.push_back(waitMs);
+}
+
+void rateWindow(float iterationsPerSecond) {
+    if (!enabled())
+        return;
+    Figures& f = figures();
+    // The first window starts with the thread and may hold its start-up.
+    if (++f.windows > 1 && (f.lowestRate < 0 || iterationsPerSecond < f.lowestRate))
+        f.lowestRate = iterationsPerSecond;
+}
+
+void frame(const FrameHold& hold) {
+    if (!enabled())
+        return;
+    Figures& f = figures();
+    const double now = nowMs();
+    if (f.firstFrame < 0)
+        f.firstFrame = now;
+    f.lastFrame = now;
+    if (f.holds.size() < f.holds.capacity())
+        f.holds.push_back(hold.animate + hold.world + hold.overlay);
+    f.sums.animate += hold.animate;
+    f.sums.world += hold.world;
+    f.sums.overlay += hold.overlay;
+}
+
+void print(std::FILE* out) {
+    if (!enabled())
+        return;
+    const Figures& f = figures();
+    const double seconds = (f.lastIteration - f.firstIteration) / 1e3;
+    std::fprintf(out, "play report: iterations %ld in %.3f s, %.1f per second, lowest window %.1f\n",
+                 f.iterations, seconds, seconds > 0 ? static_cast<double>(f.iterations) / seconds : 0.0,
+                 static_cast<double>(f.lowestRate));
+    std::fprintf(out, "play report: sub-steps up to 1 2 3 4 5 ms: %ld %ld %ld %ld %ld\n", f.subSteps[0],
+                 f.subSteps[1], f.subSteps[2], f.subSteps[3], f.subSteps[4]);
+    std::fprintf(out, "play report: physics lock wait median %.3f p99 %.3f max %.3f ms\n",
+                 percentile(f.physicsWaits, 0.5), percentile(f.physicsWaits, 0.99),
+                 percentile(f.physicsWaits, 1.0));
+    const double frames = static_cast<double>(std::max<std::size_t>(1, f.holds.size()));
+    const double frameSeconds = (f.lastFrame - f.firstFrame) / 1e3;
+    std::fprintf(out, "play report: frames %zu, %.1f per second\n", f.holds.size(),
+                 frameSeconds > 0 ? frames / frameSeconds : 0.0);
+    std::fprintf(out, "play report: lock per frame median %.3f p90 %.3f max %.3f ms\n",
+                 percentile(f.holds, 0.5), percentile(f.holds, 0.9), percentile(f.holds, 1.0));
+    std::fprintf(out, "play report: lock per frame mean animate %.3f world %.3f overlay %.3f ms\n",
+                 f.sums.animate / frames, f.sums.world / frames, f.sums.overlay / frames);
+    std::fflush(out);
+}
+
+} // namespace PlayReport
