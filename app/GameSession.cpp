@@ -13,6 +13,7 @@
 #include "game/BestScores.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
+#include "game/FileLocations.h"
 #include "game/Figures.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using Quarn::Math::Quaternion;
 using Quarn::Math::Vector2f;
@@ -35,7 +37,9 @@ using Quarn::UIHelpers::SimpleUI;
 
 namespace {
 
-const char* const s_ScoresFile = ".scores";
+/// The best-score file: ".scores" in the working folder, or in the user's data folder when the
+/// game runs installed (see FileLocations).
+std::string s_ScoresFile = ".scores";
 
 /// What start-up has made so far: a run that fails part way undoes just that, while the
 /// window and its graphics context still exist (the renderer's resources cannot outlive them).
@@ -169,7 +173,7 @@ bool startUp(int argc, const char* const* argv) {
         return false;
 
     clearBestScores();
-    loadBestScores(s_ScoresFile, bestScores, stderr);
+    loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
     buildTitleScene();
 
     log("Init thread  ");
@@ -186,7 +190,7 @@ void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
     PlayReport::print(stderr);
     if (saveScores)
-        saveBestScores(s_ScoresFile, bestScores, stderr);
+        saveBestScores(s_ScoresFile.c_str(), bestScores, stderr);
     if (s_Made.physics)
         clearScene();
     characterMesh = nullptr;
@@ -206,6 +210,10 @@ void tearDown(bool saveScores) {
 
 int runGame(int argc, const char* const* argv) {
     try {
+        const FileLocations files =
+            FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
+        files.apply(stderr);
+        s_ScoresFile = files.scoresFile();
         if (!startUp(argc, argv)) {
             tearDown(false);
             return -1;

@@ -1,0 +1,114 @@
+#include "game/FileLocations.h"
+
+#include "System/Fatal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+/// The user's data folder: $XDG_DATA_HOME when it names an absolute path (the base-directory
+/// rules say a relative one is to be ignored), else ~/.local/share.
+std::string userDataHome(const FileLocations::Facts& facts) {
+    if (isAbsolute(facts.xdgDataHome))
+        return facts.xdgDataHome;
+    if (isAbsolute(facts.home))
+        return (fs::path(facts.home) / ".local/share").string();
+    throw Quarn::Errors::Fatal("Tumblewreck cannot find a folder for its best scores: neither "
+                               "XDG_DATA_HOME nor HOME names an absolute folder");
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+/// $HOME, or the home folder of the account when HOME is unset or not absolute.
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (isAbsolute(home))
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+        return found->pw_dir;
+    return "";
+}
+
+/// The path in its shortest form, without a trailing slash.
+std::string normal(const fs::path& path) {
+    std::string text = path.lexically_normal().string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool isFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+/// Makes every missing folder of path with mode 0700; the reason of the first failure, or "".
+std::string makeFolders(const fs::path& path) {
+    fs::path partial;
+    for (const fs::path& part : path) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::strerror(errno);
+    }
+    return isFolder(path) ? "" : "a file is in the way";
+}
+
+} // namespace
+
+FileLocations FileLocations::decide(const Facts& facts) {
+    FileLocations where;
+    if (facts.dataInWorkingFolder || !facts.installedDataPresent)
+        return where;
+    where.m_DataRoot = facts.installedRoot;
+    where.m_UserFolder = normal(fs::path(userDataHome(facts)) / "tumblewreck");
+    where.m_ScoresFile = where.m_UserFolder + "/.scores";
+    return where;
+}
+
+FileLocations::Facts FileLocations::gather(const std::string& installedFromProgram) {
+    Facts facts;
+    facts.dataInWorkingFolder = isFolder("data");
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error && program.is_absolute()) {
+        facts.installedRoot = normal(program.parent_path() / installedFromProgram);
+        facts.installedDataPresent = isFolder(fs::path(facts.installedRoot) / "data");
+    }
+    facts.xdgDataHome = environment("XDG_DATA_HOME");
+    facts.home = homeFolder();
+    return facts;
+}
+
+void FileLocations::apply(std::FILE* log) const {
+    if (m_DataRoot.empty())
+        return;
+    if (::chdir(m_DataRoot.c_str()) != 0)
+        throw Quarn::Errors::Fatal("Tumblewreck cannot enter its data folder %s: %s", m_DataRoot.c_str(),
+                                   std::strerror(errno));
+    std::fprintf(log, "Data from %s/data, best scores in %s\n", m_DataRoot.c_str(), m_ScoresFile.c_str());
+    const std::string failure = makeFolders(m_UserFolder);
+    if (!failure.empty())
+        std::fprintf(log, "Cannot create the folder for the best scores %s: %s\n", m_UserFolder.c_str(),
+                     failure.c_str());
+    std::fflush(log);
+}
