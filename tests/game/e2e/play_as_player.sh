@@ -16,6 +16,7 @@ fi
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 source "$here/../../support/x_helpers.sh"
+source "$here/play_helpers.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 run=$(mktemp -d)
@@ -65,22 +66,13 @@ sleep 1.5
 shot 2-level
 alive || fail "the game ended after space"
 
-# Throws. A runner crosses the front in about 5 s, so a click 2.65 s after it appears
-# catches it near the middle; the cursor well below its head flings it up into the towers.
-# Every throw brings the next runner at once; after screenshots (slow on a busy machine) the
-# timing is set afresh with c twice: drop the runner where it is, then call a new one.
+# Throws, until the level is won or enough were made.
 throws=0
 flew=0
 won=0
-fresh_runner() {
-  xdotool key c
-  sleep 0.3
-  xdotool key c
-}
 fresh_runner
 while ((throws < 30 && SECONDS - began < 420)); do
-  sleep 2.65
-  xdotool mousemove --window "$win" 515 675 click 1
+  throw_runner
   throws=$((throws + 1))
   if ((throws <= 3 && flew == 0)); then
     for k in 1 2 3; do

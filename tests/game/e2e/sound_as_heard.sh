@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Plays the real game on a virtual X display with SDL's disk audio driver, which writes what
+# the sound device would play to a file, and checks the recording as a player would hear the
+# game: the scream of the title figure, a throw sound at every click, impact sounds after the
+# throws (the bone-breaker crack exactly as often as the log says), the win sound when the
+# level is won, and silence while nothing happens. Keeps the recording and the log.
+#
+#   sound_as_heard.sh <tumblewreck binary> <baked data folder> <sound_events binary> <artifacts folder>
+set -euo pipefail
+game=$(realpath "$1")
+data=$(realpath "$2")
+events=$(realpath "$3")
+artifacts=$(realpath -m "$4")
+here=$(dirname "$(realpath "$0")")
+
+if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
+  TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$data" "$events" "$artifacts"
+fi
+
+run=$(mktemp -d)
+export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
+source "$here/../../support/x_helpers.sh"
+source "$here/play_helpers.sh"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*
+pid=
+cleanup() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  cp "$run"/*.log "$run"/recording.raw "$artifacts"/ 2>/dev/null || true
+  rm -rf "$run"
+}
+trap cleanup EXIT
+ln -s "$data" "$run/data"
+cd "$run"
+
+# Where the recording is now, in ms: 44100 frames of 4 bytes per second. The driver writes
+# as the device plays, so this is the moment of the game's sound timeline.
+now_ms() { echo $(($(stat -c %s recording.raw 2>/dev/null || echo 0) * 10 / 1764)); }
+
+"$game" >stdout.log 2>stderr.log &
+pid=$!
+wait_for 180 "Init thread  [OK]"
+win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
+[[ -n "$win" ]] || fail "no game window"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+
+# The title figure falls and settles; then nothing happens until the player presses space.
+sleep 6
+quiet_from=$(now_ms)
+sleep 1.5
+quiet_to=$(now_ms)
+xdotool key space
+sleep 1.5
+fresh_runner
+
+# watch <seconds> : waits, noting in won_at where the recording was when the win was logged.
+won_at=
+watch() {
+  local until_ms=$(($(date +%s%N) / 1000000 + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  while (($(date +%s%N) / 1000000 < until_ms)); do
+    if [[ -z "$won_at" ]] && grep -qF "**** Well done!" stderr.log; then won_at=$(now_ms); fi
+    sleep 0.05
+  done
+}
+clicks=()
+while ((${#clicks[@]} < 40 && SECONDS < 300)) && [[ -z "$won_at" ]]; do
+  watch "$s_RunnerToMiddle"
+  [[ -z "$won_at" ]] || break
+  clicks+=("$(now_ms)")
+  throw_now
+  alive || fail "the game ended while throwing"
+done
+watch 2.5
+[[ -n "$won_at" ]] || fail "no level won after ${#clicks[@]} throws: the win sound could not be heard"
+xdotool key q
+limit=$((SECONDS + 60))
+while alive; do
+  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
+  sleep 0.2
+done
+pid=
+
+recorded=$(now_ms)
+echo "recording: $recorded ms; ${#clicks[@]} throws at ${clicks[*]} ms; won at about $won_at ms"
+((recorded > 10000)) || fail "the recording holds only $recorded ms"
+"$events" recording.raw "$data/sounds" "$quiet_from" "$quiet_to" >events.log
+cat events.log
+# starts <sound regex> <from ms> <to ms> : how many starts of those sounds lie in [from, to].
+starts() { awk -v re="^($1)\$" -v a="$2" -v b="$3" '$1 == "start" && $2 ~ re && $3 >= a && $3 <= b { n++ } END { print n + 0 }' events.log; }
+
+(($(starts argh 0 2000) >= 1)) || fail "no scream of the title figure in the first two seconds"
+peak=$(awk '$1 == "peak" { print $4 }' events.log)
+((peak < 100)) || fail "sound (peak $peak) between $quiet_from and $quiet_to ms, while nothing happened"
+
+# A click throws at once: its sound starts within the next device buffers. After it, the
+# figure hits something (the scream may come first).
+next=("${clicks[@]:1}" "$recorded")
+with_impact=0
+for i in "${!clicks[@]}"; do
+  at=${clicks[$i]}
+  (($(starts throw $((at - 50)) $((at + 500))) == 1)) || fail "no throw sound for the click at $at ms"
+  if (($(starts 'collide|ouch|crack' $((at + 100)) ${next[$i]}) >= 1)); then with_impact=$((with_impact + 1)); fi
+done
+echo "throw sounds at all ${#clicks[@]} clicks; impact sounds after $with_impact of them"
+((with_impact * 4 >= ${#clicks[@]} * 3)) || fail "impact sounds after only $with_impact of ${#clicks[@]} throws"
+cracks=$(starts crack 0 "$recorded")
+breakers=$(grep -c '^Bone breaker !$' stderr.log || true)
+((cracks == breakers)) || fail "$cracks crack sounds, but the log has $breakers bone breakers"
+(($(starts win $((won_at - 1000)) $((won_at + 300))) == 1)) || fail "no win sound when the level was won"
+echo "the title scream, every throw, impacts, $cracks bone breakers, the win and the quiet title were heard"
