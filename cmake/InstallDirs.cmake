@@ -12,3 +12,6 @@ endforeach()
 # The installed game finds its data from its own program file, so that a tree unpacked or
 # moved anywhere runs as well as one installed under /usr.
 file(RELATIVE_PATH TUMBLEWRECK_DATA_FROM_PROGRAM /${TUMBLEWRECK_INSTALL_BINDIR} /${TUMBLEWRECK_INSTALL_DATADIR})
+# Folders made by an install are 0755 whatever the umask, as a package needs them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -55,7 +55,10 @@ const Colour s_LetterColours[] = {Colour::bytes(255, 200, 20), Colour::bytes(255
 } // namespace
 
 Picture Logo::render(int width, int height) {
-    const std::string title = "Tumblewreck";
+    return render(width, height, "Tumblewreck");
+}
+
+Picture Logo::render(int width, int height, const std::string& title) {
     const int outline = std::max(4, height / 36), shadowX = outline, shadowY = outline + 2;
     // Size the letters so that the title fills the width with room for outline and shadow.
     int pixelSize = height * 3 / 5;

@@ -2,6 +2,8 @@
 
 #include "tools/bake/Picture.h"
 
+#include <string>
+
 namespace Quarn {
 namespace Bake {
 
@@ -12,6 +14,8 @@ namespace Bake {
 class Logo {
 public:
     static Picture render(int width, int height);
+    /// Any text in the title's lettering, as large as fits the picture.
+    static Picture render(int width, int height, const std::string& text);
 };
 
 } // namespace Bake
