@@ -58,6 +58,11 @@ void log(const char* text) {
     std::fflush(stderr);
 }
 
+// The game's flags go to the platform as they are.
+static_assert(SoundAsync == Quarn::Platform::SND_ASYNC && SoundFromMemory == Quarn::Platform::SND_MEMORY &&
+                  SoundFromFile == Quarn::Platform::SND_FILENAME,
+              "the game's sound flags must be the platform's");
+
 void playOnPlatform(const void* sound, std::size_t, std::uint32_t flags) {
     Quarn::Platform::PlaySoundA(static_cast<const char*>(sound), nullptr, flags);
 }

@@ -42,7 +42,7 @@ Quarn::Mesh::RagdollController& ragdollOf(Character& figure) {
 }
 
 void spawnFigure() {
-    if (gameState == 1)
+    if (gameState == GameLevelComplete)
         return;
     if (figures.size() >= s_LiveFigures) {
         Character& leaving = *figures[figures.size() - s_LiveFigures];

@@ -37,11 +37,11 @@ bool levelIsDown() {
 }
 
 void levelCompleteTest(bool down, std::FILE* log) {
-    if (!down || gameState != 0)
+    if (!down || gameState != GamePlaying)
         return;
     QUARN_ASSERT(levelCounter >= 0 && levelCounter < s_BestScoreCount);
     playSound(GameSound::Win);
-    gameState = 1;
+    gameState = GameLevelComplete;
     newBestScore = false;
     std::int32_t& best = bestScores[levelCounter];
     if (static_cast<std::uint32_t>(guysThrown) < static_cast<std::uint32_t>(best)) {

@@ -7,7 +7,7 @@ std::array<dBodyID, s_MaxCrates> crateBodies{};
 std::array<std::int32_t, s_MaxCrates> crateKinds{};
 std::int32_t crateCount = 0;
 
-int gameState = -1;
+int gameState = GameTitle;
 int levelCounter = 0;
 int guysThrown = 0;
 int boneBreakers = 0;

@@ -3,6 +3,7 @@
 #include "Math/Vector.h"
 #include "Memory/Pointer.h"
 #include "game/Character.h"
+#include "game/GamePhase.h"
 
 #include <ode/ode.h>
 
@@ -25,8 +26,11 @@ extern std::array<dBodyID, s_MaxCrates> crateBodies;
 extern std::array<std::int32_t, s_MaxCrates> crateKinds;
 /// Entries of the scene-box tables in use.
 extern std::int32_t crateCount;
+/// The user data of a support's body, by which the renderer tells supports apart; the bodies
+/// of the other scene boxes carry none. Never the record of a ragdoll body.
+inline void* const s_SupportBodyMarker = reinterpret_cast<void*>(std::uintptr_t{1});
 
-/// -1 title, 0 playing, 1 level complete.
+/// The phase of the game, one of GamePhase: GameTitle until the first level is built.
 extern int gameState;
 /// The next layout to build; after a build, the level number shown to the player.
 extern int levelCounter;

@@ -1,5 +1,7 @@
 #include "game/ImpactRules.h"
 
+#include "game/GameState.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,8 +31,8 @@ void* ragdollDataOf(dBodyID body) {
     if (body == nullptr)
         return nullptr;
     void* data = dBodyGetData(body);
-    // Scene boxes mark supports with 1 and everything else with 0; neither is a ragdoll.
-    if (reinterpret_cast<std::uintptr_t>(data) == 1)
+    // Scene boxes mark supports and leave everything else unmarked; neither is a ragdoll.
+    if (data == s_SupportBodyMarker)
         return nullptr;
     return data;
 }

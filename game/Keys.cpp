@@ -12,7 +12,7 @@
 void handleKey(unsigned char key) {
     switch (key) {
     case ' ':
-        if (gameState == -1 || gameState == 1) {
+        if (gameState == GameTitle || gameState == GameLevelComplete) {
             clearScene();
             buildLevel();
             spawnFigure();

@@ -43,7 +43,7 @@ void addBox(const BoxSpec& spec) {
     dRFromAxisAndAngle(rotation, 0, 0, 1, spec.angle);
     dBodySetRotation(body, rotation);
     // Supports are marked so that the renderer draws them as concrete.
-    dBodySetData(body, spec.kind == CrateSupport ? reinterpret_cast<void*>(1) : nullptr);
+    dBodySetData(body, spec.kind == CrateSupport ? s_SupportBodyMarker : nullptr);
 
     dMass mass;
     dMassSetBox(&mass, spec.density, spec.size.x(), spec.size.y(), spec.size.z());
@@ -229,7 +229,7 @@ void buildLevel() {
     levelCounter = layout + 1;
     if (levelCounter == 11)
         levelCounter = 0;
-    gameState = 0;
+    gameState = GamePlaying;
     guysThrown = 0;
     boneBreakers = 0;
 }

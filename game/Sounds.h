@@ -8,10 +8,14 @@
 enum class GameSound { Throw, Collide, Win, Argh, Crack, Ouch };
 constexpr int s_GameSoundCount = 6;
 
-/// Playback flags of the platform's sound service: a whole WAV image from memory, or a
-/// file, started asynchronously. One channel: a new sound stops the one playing.
-constexpr std::uint32_t s_SoundFromMemoryAsync = 5;
-constexpr std::uint32_t s_SoundFromFileAsync = 0x20001;
+/// The playback flags the game passes to the sound service, in the values of the platform's
+/// flags: start without waiting; the sound is a whole WAV image in memory; it is a file name.
+enum SoundFlag : std::uint32_t { SoundAsync = 0x1, SoundFromMemory = 0x4, SoundFromFile = 0x20000 };
+
+/// The two ways the game plays: a whole WAV image from memory, or a file, started
+/// asynchronously. One channel: a new sound stops the one playing.
+constexpr std::uint32_t s_SoundFromMemoryAsync = SoundFromMemory | SoundAsync;
+constexpr std::uint32_t s_SoundFromFileAsync = SoundFromFile | SoundAsync;
 
 /// The service that plays a sound. sound is a WAV image of size bytes when flags holds
 /// s_SoundFromMemoryAsync, a NUL-terminated file name (size 0) for s_SoundFromFileAsync.

@@ -73,7 +73,7 @@ OverlayState currentOverlayState() {
 
 void drawOverlayFor(const OverlayState& state) {
     RendererResources& r = rendererResources();
-    if (state.gameState == -1)
+    if (state.gameState == GameTitle)
         drawLogo(r);
     GPUHelpers::setOrthoProjection(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     for (const OverlayLine& line : overlayLines(state))

@@ -62,13 +62,13 @@ void playingLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
 std::vector<OverlayLine> overlayLines(const OverlayState& state) {
     std::vector<OverlayLine> lines;
     switch (state.gameState) {
-    case -1:
+    case GameTitle:
         titleLines(state, lines);
         break;
-    case 0:
+    case GamePlaying:
         playingLines(state, lines);
         break;
-    case 1:
+    case GameLevelComplete:
         levelCompleteLines(state, lines);
         break;
     default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/GamePhase.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 
 /// The counters the overlay reads, copied under the world lock.
 struct OverlayState {
-    int gameState = -1;           ///< -1 title, 0 playing, 1 level complete
+    int gameState = GameTitle;    ///< a GamePhase
     std::int64_t startTime = 0;   ///< ms, when the title screen began
     std::int64_t now = 0;         ///< ms, the system timer at this frame
     int levelCounter = 0;         ///< the level number shown

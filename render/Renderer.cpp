@@ -256,7 +256,7 @@ void drawGround(RendererResources& r) {
 
 bool isSupport(std::int32_t index) {
     dBodyID body = crateBodies[static_cast<size_t>(index)];
-    return body != nullptr && dBodyGetData(body) == reinterpret_cast<void*>(1);
+    return body != nullptr && dBodyGetData(body) == s_SupportBodyMarker;
 }
 
 // The four sweeps over the scene boxes, one per surface picture. Returns whether every crate,
@@ -313,7 +313,7 @@ bool drawWorld(RendererResources& r, const Matrix4x4& cameraView) {
     bool down = drawSceneBoxes(r);
     if (showRagdollBoxes)
         drawRagdollBoxes();
-    if (gameState == 0)
+    if (gameState == GamePlaying)
         drawThrowLine(r);
     return down;
 }

@@ -33,7 +33,7 @@ protected:
         characterMesh->load("data/characters/male.animesh");
         figures.clear();
         crateCount = 0;
-        gameState = -1;
+        gameState = GameTitle;
         levelCounter = 0;
         buildLevel();
         std::srand(2);

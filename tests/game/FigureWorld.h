@@ -33,7 +33,7 @@ protected:
         animationDescriptionsFile = m_Descriptions.c_str();
         crateCount = 0;
         figures.clear();
-        gameState = 0;
+        gameState = GamePlaying;
         levelCounter = 1;
         guysThrown = 0;
         boneBreakers = 0;

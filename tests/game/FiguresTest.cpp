@@ -57,7 +57,7 @@ TEST_F(Figures, SpawnRunsInFromEitherSideAndBringsTheCameraHome) {
 }
 
 TEST_F(Figures, NoRunnerComesOnceTheLevelIsComplete) {
-    gameState = 1;
+    gameState = GameLevelComplete;
     spawnFigure();
     EXPECT_TRUE(figures.empty());
     EXPECT_TRUE(s_CameraMoves.empty());
@@ -85,7 +85,7 @@ TEST_F(Figures, AThrowGoesLimpCountsSoundsAndSendsTheNextRunner) {
 
 TEST_F(Figures, AClickOnARagdollOnlyRefreshesThePush) {
     spawnFigure();
-    gameState = 1; // the runner still on the scene can be thrown, but none follows
+    gameState = GameLevelComplete; // the runner still on the scene can be thrown, but none follows
     throwFigure();
     EXPECT_EQ(guysThrown, 1);
     ASSERT_EQ(figures.size(), 1u);

@@ -19,7 +19,7 @@ protected:
         Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
         crateCount = 0;
         clearBestScores();
-        gameState = 0;
+        gameState = GamePlaying;
         levelCounter = 3;
         guysThrown = 0;
         boneBreakers = 0;
@@ -31,7 +31,7 @@ protected:
     }
     /// Finishes the current level with the given counts and returns what was logged.
     std::string win(int thrown, int breakers) {
-        gameState = 0;
+        gameState = GamePlaying;
         guysThrown = thrown;
         boneBreakers = breakers;
         QuarnTest::CapturedLog log;
@@ -50,7 +50,7 @@ TEST_F(LevelComplete, FirstWinIsAlwaysABestScore) {
                          "It took 7 poor guys.\n"
                          "     ! BEST score !\n"
                          "Number of bone breaker: 2\n");
-    EXPECT_EQ(gameState, 1);
+    EXPECT_EQ(gameState, GameLevelComplete);
     EXPECT_TRUE(newBestScore);
     EXPECT_EQ(bestScores[3], 7);
     EXPECT_EQ(sounds.played(), std::vector<GameSound>{GameSound::Win});
@@ -91,10 +91,10 @@ TEST_F(LevelComplete, NothingHappensOutsidePlayOrWhileBoxesStand) {
         EXPECT_EQ(gameState, state);
         EXPECT_EQ(log.text(), "");
     }
-    gameState = 0;
+    gameState = GamePlaying;
     QuarnTest::CapturedLog log;
     levelCompleteTest(false, log.file());
-    EXPECT_EQ(gameState, 0);
+    EXPECT_EQ(gameState, GamePlaying);
     EXPECT_EQ(log.text(), "");
     EXPECT_TRUE(sounds.played().empty());
     EXPECT_EQ(bestScores[3], s_NoBestScore);

@@ -25,11 +25,11 @@ protected:
 };
 
 TEST_F(Keys, SpaceStartsALevelFromTheTitleAndAfterAWinOnly) {
-    gameState = -1;
+    gameState = GameTitle;
     levelCounter = 0;
     addTower(6, Quarn::Math::Vector2f(0, 0), 1); // the title tower
     handleKey(' ');
-    EXPECT_EQ(gameState, 0);
+    EXPECT_EQ(gameState, GamePlaying);
     EXPECT_EQ(levelCounter, 1);
     EXPECT_EQ(crateCount, 6 * 7) << "the first layout: six towers of six crates on posts";
     ASSERT_EQ(figures.size(), 1u);
@@ -41,10 +41,10 @@ TEST_F(Keys, SpaceStartsALevelFromTheTitleAndAfterAWinOnly) {
     EXPECT_EQ(guysThrown, 1);
     EXPECT_EQ(figures.size(), 2u);
 
-    gameState = 1;
+    gameState = GameLevelComplete;
     boneBreakers = 2;
     handleKey(' ');
-    EXPECT_EQ(gameState, 0);
+    EXPECT_EQ(gameState, GamePlaying);
     EXPECT_EQ(levelCounter, 2);
     EXPECT_EQ(guysThrown, 0);
     EXPECT_EQ(boneBreakers, 0);
@@ -67,7 +67,7 @@ TEST_F(Keys, ShellKeysAndToggles) {
     handleKey('x');
     handleKey('Q'); // keys arrive lower-case; others do nothing
     EXPECT_EQ(s_ShellCalls, (std::vector<std::string>{"walk", "orbit", "quit"}));
-    EXPECT_EQ(gameState, 0);
+    EXPECT_EQ(gameState, GamePlaying);
     EXPECT_TRUE(figures.empty());
 }
 

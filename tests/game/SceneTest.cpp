@@ -196,7 +196,7 @@ TEST_F(SceneTest, LevelsCycleThroughAllElevenLayouts) {
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE("layout " + std::to_string(c.layout));
         ASSERT_EQ(c.layout, levelCounter);
-        gameState = 1;
+        gameState = GameLevelComplete;
         guysThrown = 4;
         boneBreakers = 2;
         buildLevel();
@@ -210,7 +210,7 @@ TEST_F(SceneTest, LevelsCycleThroughAllElevenLayouts) {
             EXPECT_GE(centre(i).y(), 2.0f);
             EXPECT_LE(centre(i).y(), 7.0f);
         }
-        EXPECT_EQ(0, gameState);
+        EXPECT_EQ(GamePlaying, gameState);
         EXPECT_EQ(0, guysThrown);
         EXPECT_EQ(0, boneBreakers);
         clearScene();

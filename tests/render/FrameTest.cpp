@@ -181,7 +181,7 @@ TEST_F(FrameOnDevice, ThrowLineIsCutToItsLongestAndDrawnOnlyWhilePlaying) {
         EXPECT_LT(red[1], green[1]);
         EXPECT_EQ(at(c.storedCursor.x() + 0.05f), std::vector<int>({51, 51, 255, 0})) << "beyond the end";
     }
-    gameState = -1;
+    gameState = GameTitle;
 }
 
 TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
@@ -201,5 +201,5 @@ TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
         // Unlocking a lock nobody holds is an error: the overlay has released it.
         EXPECT_THROW(worldMutex.unlock(), Errors::Fatal) << c.state;
     }
-    gameState = -1;
+    gameState = GameTitle;
 }

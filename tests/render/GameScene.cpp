@@ -66,7 +66,7 @@ GameScene::~GameScene() {
 }
 
 void GameScene::buildTitle() {
-    gameState = -1;
+    gameState = GameTitle;
     addTower(6, Math::Vector2f(0, 0), 1);
     Character& figure = addFigure(Vector3f(0, -1, 0), 0, false);
     figure.position = Vector3f(0, -1, 10);

@@ -16,7 +16,7 @@ std::vector<std::string> texts(const OverlayState& s) {
 
 OverlayState levelComplete() {
     OverlayState s;
-    s.gameState = 1;
+    s.gameState = GameLevelComplete;
     s.levelCounter = 3;
     s.guysThrown = 7;
     s.boneBreakers = 2;
@@ -106,7 +106,7 @@ TEST(OverlayText, NewBestScoreBlinksEveryHalfSecond) {
 
 TEST(OverlayText, PlayingShowsTheRatesOnly) {
     OverlayState s;
-    s.gameState = 0;
+    s.gameState = GamePlaying;
     s.framesPerSecond = 59.96f;
     s.stepsPerSecond = 499.6f;
     std::vector<OverlayLine> lines = overlayLines(s);

@@ -109,7 +109,7 @@ TEST_F(Screenshots, TitleLevelAndLevelComplete) {
         figures = kept;
     }
 
-    gameState = 1;
+    gameState = GameLevelComplete;
     levelCounter = 1;
     guysThrown = 3;
     boneBreakers = 1;
@@ -128,5 +128,5 @@ TEST_F(Screenshots, TitleLevelAndLevelComplete) {
     EXPECT_GT(pixelsDiffering(complete, blinkedOff, w, h, 0.6f, 0.8f, 0.95f, 0.85f), 1000)
         << "best score blinks";
     EXPECT_EQ(pixelsDiffering(complete, blinkedOff, w, h, 0.0f, 0.0f, 0.6f, 1.0f), 0) << "the rest stays";
-    gameState = -1;
+    gameState = GameTitle;
 }

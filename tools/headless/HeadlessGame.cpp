@@ -35,7 +35,7 @@ const Vector3f s_CameraHome(-0.0316178f, -5.22923f, 4.04332f);
 void resetGameState() {
     crateCount = 0;
     figures.clear();
-    gameState = -1;
+    gameState = GameTitle;
     levelCounter = 0;
     guysThrown = 0;
     boneBreakers = 0;

@@ -80,7 +80,7 @@ int LevelRun::settle(int maxFrames) {
 }
 
 bool LevelRun::won() const {
-    return gameState == 1;
+    return gameState == GameLevelComplete;
 }
 
 int LevelRun::thrown() const {

@@ -80,7 +80,7 @@ void act(long frameIndex, Tally& tally) {
     if (frameIndex % 250 == 0) {
         std::lock_guard<WorldMutex> lock(worldMutex);
         levelCounter = tally.levels % 11;
-        if (gameState == -1 || gameState == 1) {
+        if (gameState == GameTitle || gameState == GameLevelComplete) {
             handleKey(' ');
         } else {
             clearScene();

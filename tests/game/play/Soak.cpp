@@ -175,7 +175,7 @@ void Soak::frame() {
     m_Game->animate(static_cast<std::int64_t>(m_Clock.now()), static_cast<float>(s_FrameMs));
     const int before = gameState;
     m_Game->levelTest();
-    if (before == 0 && gameState == 1)
+    if (before == GamePlaying && gameState == GameLevelComplete)
         ++m_Completed;
 }
 
@@ -189,7 +189,7 @@ void Soak::frames(int ms) {
 void Soak::nextLevel() {
     m_BoneBreakers += boneBreakers;
     levelCounter = m_Levels % 11;
-    if (gameState == -1 || gameState == 1) {
+    if (gameState == GameTitle || gameState == GameLevelComplete) {
         handleKey(' ');
     } else {
         clearScene();
@@ -227,7 +227,7 @@ int Soak::run() {
         PhysicsLoop loop(static_cast<std::int64_t>(m_Clock.now()), &checkedStep);
         m_Loop = &loop;
         for (; m_Thrown < m_Throws && !failed(); ++m_Thrown) {
-            if (m_Thrown % s_ThrowsPerLevel == 0 || gameState == 1)
+            if (m_Thrown % s_ThrowsPerLevel == 0 || gameState == GameLevelComplete)
                 nextLevel();
             if (m_Thrown % 100 == 0)
                 sampleMemory();
