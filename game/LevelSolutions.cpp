@@ -142,8 +142,10 @@ bool Parser::line(const std::string& text) {
 bool Parser::finish() {
     if (!closeLevel())
         return false;
-    if (m_Levels.empty())
-        return fail("no level line in the file");
+    if (m_Levels.empty()) {
+        m_Error = m_Path + ": no level line in the file";
+        return false;
+    }
     return true;
 }
 

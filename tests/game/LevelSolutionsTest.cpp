@@ -55,11 +55,11 @@ TEST_F(SolutionsFile, WhatIsWrittenReadsBackTheSame) {
 TEST_F(SolutionsFile, EveryDamageIsNamedWithItsLine) {
     struct Case {
         const char* text;
-        const char* where; ///< the line named
+        const char* where; ///< the line named, if any
         const char* what;  ///< part of the reason
     } cases[] = {
-        {"", "line 0", "no level line"},
-        {"# only words\n", "line 1", "no level line"},
+        {"", "", "no level line"},
+        {"# only words\n", "", "no level line"},
         {"  throw 1 2 3\n", "line 1", "before any level"},
         {"level 1 layout 0 seed 1 par 2\n  throw 1 2 3\n", "line 2", "par 2 but 1 throws"},
         {"level 1 layout 0 seed 1 par 1\n  throw 1 2 3\n  throw 1 2 3\n", "line 3",
@@ -85,7 +85,8 @@ TEST_F(SolutionsFile, EveryDamageIsNamedWithItsLine) {
         const SolutionsRead read = readLevelSolutions(write(c.text));
         EXPECT_EQ(read.outcome, SolutionsRead::Damaged) << c.text;
         EXPECT_TRUE(read.levels.empty()) << c.text;
-        EXPECT_NE(read.error.find(m_Path + " " + c.where + ": "), std::string::npos) << read.error;
+        const std::string where = *c.where != '\0' ? " " + std::string(c.where) : "";
+        EXPECT_EQ(read.error.rfind(m_Path + where + ": ", 0), 0u) << read.error;
         EXPECT_NE(read.error.find(c.what), std::string::npos) << read.error;
     }
 }

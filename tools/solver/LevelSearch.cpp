@@ -143,8 +143,12 @@ SearchResult LevelSearch::run() {
             now = best;
             report(run.thrown(), stalled, best,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            if (best.wonWith >= 0)
+            if (best.wonWith >= 0) {
+                // A slow collapse may finish while the last candidate still waits for its click:
+                // that click was not needed.
+                m_Result.solution.throws.resize(static_cast<std::size_t>(best.wonWith));
                 break;
+            }
         }
         std::ostringstream state;
         state << now.standing << " of " << m_Result.boxes << " target boxes standing after "

@@ -2,9 +2,12 @@
 // each one with as few figures as it can find, and writes what it found as the solutions file
 // the game reads its pars from.
 //
-// Usage: solver [--seed S] [--candidates N] [--widened N] [--jobs J] [--out FILE] [LEVEL...]
+// Usage: solver [--seed S] [--candidates N] [--widened N] [--jobs J] [--out FILE [--keep-better]]
+//               [LEVEL...]
 // LEVEL is a level number as the game shows it (0 to 10); without any, all eleven. With --out,
-// levels already in FILE that this run does not search are kept. Run it from the build folder
+// levels already in FILE that this run does not search are kept; with --keep-better, so is a
+// searched level whose stored par is at most the one found now (so runs with other seeds can
+// only lower the pars). Run it from the build folder
 // (it reads the baked data/). Progress and the table go to standard output, errors to standard
 // error; the game's own console lines (the bone breakers of every trial) are silenced.
 // Exits 1 when a level was not won.
@@ -31,6 +34,7 @@ namespace {
 struct Options {
     Solver::SearchSettings settings;
     std::string out;
+    bool keepBetter = false;
     std::vector<int> levels;
 };
 
@@ -59,6 +63,8 @@ Options parse(int argc, char** argv) {
             o.settings.jobs = number(argv[++i], "--jobs", 1, 64);
         else if (arg == "--out" && hasValue)
             o.out = argv[++i];
+        else if (arg == "--keep-better")
+            o.keepBetter = true;
         else if (!arg.empty() && arg[0] != '-')
             o.levels.push_back(number(argv[i], "a level", 0, s_SolutionLevels - 1));
         else
@@ -78,7 +84,10 @@ std::string header(const Options& o, double seconds) {
          "in steps of 5 ms), from the build folder:\n"
          "  tools/solver/solver --seed "
       << o.settings.seed << " --candidates " << o.settings.candidates << " --widened " << o.settings.widened
-      << " --jobs " << o.settings.jobs << " --out <this file>\n"
+      << " --jobs " << o.settings.jobs << " --out <this file>" << (o.keepBetter ? " --keep-better" : "")
+      << "\n"
+      << (o.keepBetter ? "(keeping the stored levels whose par was no worse; each level names its seed)\n"
+                       : "")
       << "For each figure it tried " << o.settings.candidates << " throws (a wait of 1 to "
       << o.settings.maxWaitFrames << " frames and a cursor position in\nthe 1024 x 768 window), "
       << o.settings.widened
@@ -135,10 +144,17 @@ int solve(const Options& o, std::FILE* errors) {
         Solver::LevelSearch search(layoutOfLevel(level), o.settings, stdout);
         const Solver::SearchResult r = search.run();
         results[level] = r;
-        if (r.won)
+        const auto stored = solutions.find(level);
+        const bool storedBetter =
+            o.keepBetter && stored != solutions.end() && (!r.won || stored->second.par <= r.solution.par);
+        if (storedBetter)
+            std::printf("level %d: keeping the stored par %d (seed %u)\n", level, stored->second.par,
+                        stored->second.seed);
+        else if (r.won)
             solutions[level] = r.solution;
         else
-            solutions.erase(level), allWon = false;
+            solutions.erase(level);
+        allWon = allWon && (r.won || storedBetter);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printTable(results);
@@ -176,7 +192,7 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr,
                      "solver: %s\nusage: solver [--seed S] [--candidates N] [--widened N] [--jobs J] "
-                     "[--out FILE] [LEVEL...]\n",
+                     "[--out FILE [--keep-better]] [LEVEL...]\n",
                      e.what());
         return 2;
     } catch (const std::exception& e) {
