@@ -18,6 +18,7 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Impacts.h"
+#include "game/Pars.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
 #include "game/Scene.h"
@@ -40,6 +41,7 @@ namespace {
 /// The best-score file: ".scores" in the working folder, or in the user's data folder when the
 /// game runs installed (see FileLocations).
 std::string s_ScoresFile = ".scores";
+const char* const s_ParsFile = "data/pars.txt";
 
 /// What start-up has made so far: a run that fails part way undoes just that, while the
 /// window and its graphics context still exist (the renderer's resources cannot outlive them).
@@ -143,6 +145,18 @@ bool startRenderer(const RequestedSize& size) {
     return true;
 }
 
+/// The level pars. Without the file the game says so on the console; a damaged one is also
+/// shown in a warning. Either way the game goes on without pars.
+void readPars() {
+    const ParsLoad load = loadPars(s_ParsFile);
+    if (load.message.empty())
+        return;
+    std::fprintf(stderr, "%s\n", load.message.c_str());
+    if (load.damaged)
+        Quarn::Platform::showMessageBox("Warning", load.message.c_str(),
+                                        Quarn::Platform::MessageBoxKind::Warning);
+}
+
 /// The title: one tower with a figure falling onto it, pushed up a little from its chest.
 void buildTitleScene() {
     addTower(6, Vector2f(0, 0), 1);
@@ -179,6 +193,7 @@ bool startUp(int argc, const char* const* argv) {
 
     clearBestScores();
     loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
+    readPars();
     buildTitleScene();
 
     log("Init thread  ");

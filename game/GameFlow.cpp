@@ -2,6 +2,7 @@
 
 #include "System/Assert.h"
 #include "game/GameState.h"
+#include "game/Pars.h"
 #include "game/Sounds.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ void levelCompleteTest(bool down, std::FILE* log) {
     if (newBestScore)
         std::fprintf(log, "     ! BEST score !\n");
     std::fprintf(log, "Number of bone breaker: %d\n", boneBreakers);
+    if (parOf(levelCounter) != s_NoPar)
+        std::fprintf(log, "Par for this level: %d\n", parOf(levelCounter));
     std::fflush(log);
 }
 

@@ -7,6 +7,7 @@
 #include "System/Clock.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/Pars.h"
 #include "game/PhysicsLoop.h"
 #include "render/RendererResources.h"
 
@@ -66,6 +67,7 @@ OverlayState currentOverlayState() {
     bool known = levelCounter >= 0 && levelCounter < s_BestScoreCount;
     s.bestScore = known ? bestScores[levelCounter] : s_NoBestScore;
     s.newBestScore = newBestScore;
+    s.par = parOf(levelCounter);
     s.framesPerSecond = framesPerSecond;
     s.stepsPerSecond = stepsPerSecond;
     return s;

@@ -48,6 +48,9 @@ void levelCompleteLines(const OverlayState& s, std::vector<OverlayLine>& lines) 
     }
     lines.push_back(
         line(formatInt("   -> %d bone breaker.", s.boneBreakers), 0.04f, 0.76f, 0.04f, game, test));
+    // Below the report, one line further down.
+    if (s.par > 0)
+        lines.push_back(line(formatInt("   Par: %d", s.par), 0.04f, 0.72f, 0.04f, game, test));
 }
 
 void playingLines(const OverlayState& s, std::vector<OverlayLine>& lines) {

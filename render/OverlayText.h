@@ -20,6 +20,7 @@ struct OverlayState {
     int boneBreakers = 0;         ///< bone breaker hits in this level
     int bestScore = 0;            ///< the stored best of levelCounter
     bool newBestScore = false;    ///< this level's run just improved the best
+    int par = 0;                  ///< the level's par; 0 shows none
     float framesPerSecond = 0.0f; ///< frame rate while playing
     float stepsPerSecond = 0.0f;  ///< physics iterations per second while playing
 };

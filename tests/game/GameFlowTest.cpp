@@ -4,9 +4,12 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "SoundRecorder.h"
 #include "game/GameState.h"
+#include "game/Pars.h"
 #include "game/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,7 @@ protected:
         guysThrown = 0;
         boneBreakers = 0;
         newBestScore = false;
+        std::fill(std::begin(levelPars), std::end(levelPars), s_NoPar);
     }
     void TearDown() override {
         clearScene();
@@ -54,6 +58,20 @@ TEST_F(LevelComplete, FirstWinIsAlwaysABestScore) {
     EXPECT_TRUE(newBestScore);
     EXPECT_EQ(bestScores[3], 7);
     EXPECT_EQ(sounds.played(), std::vector<GameSound>{GameSound::Win});
+}
+
+TEST_F(LevelComplete, ParLineFollowsTheDocumentedLinesWhenTheLevelHasOne) {
+    levelPars[3] = 5;
+    EXPECT_EQ(win(7, 2), "**** Well done! (press space to continue) ****\n"
+                         "It took 7 poor guys.\n"
+                         "     ! BEST score !\n"
+                         "Number of bone breaker: 2\n"
+                         "Par for this level: 5\n");
+    EXPECT_EQ(win(8, 0), "**** Well done! (press space to continue) ****\n"
+                         "It took 8 poor guys.\n"
+                         "Number of bone breaker: 0\n"
+                         "Par for this level: 5\n");
+    levelPars[3] = s_NoPar;
 }
 
 TEST_F(LevelComplete, OnlyFewerFiguresImproveTheBest) {

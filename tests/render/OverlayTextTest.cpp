@@ -84,6 +84,32 @@ TEST(OverlayText, LevelCompleteReportInOrder) {
     }
 }
 
+TEST(OverlayText, ParLineFollowsTheReportWhenTheLevelHasOne) {
+    OverlayState s = levelComplete();
+    s.par = 4;
+    for (bool newBest : {false, true}) {
+        s.newBestScore = newBest;
+        s.now = 500; // the blinking best line shown
+        std::vector<OverlayLine> lines = overlayLines(s);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[4].text, "   -> 2 bone breaker.");
+        const OverlayLine& par = lines[5];
+        EXPECT_EQ(par.text, "   Par: 4");
+        EXPECT_FLOAT_EQ(par.x, 0.04f);
+        EXPECT_FLOAT_EQ(par.y, 0.72f);
+        EXPECT_FLOAT_EQ(par.size, 0.04f);
+        EXPECT_EQ(par.font, OverlayFont::Game);
+        EXPECT_EQ(par.mix, OverlayMix::AlphaTest);
+    }
+    s.par = 0;
+    for (const std::string& text : texts(s))
+        EXPECT_EQ(text.find("Par"), std::string::npos) << "no par known, no par line";
+    s.gameState = 0;
+    s.par = 4;
+    for (const std::string& text : texts(s))
+        EXPECT_EQ(text.find("Par"), std::string::npos) << "the par shows only with the report";
+}
+
 TEST(OverlayText, NewBestScoreBlinksEveryHalfSecond) {
     OverlayState s = levelComplete();
     s.newBestScore = true;

@@ -3,6 +3,7 @@
 #include "game/Character.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/Pars.h"
 #include "game/Scene.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,14 @@ TEST_F(Screenshots, TitleLevelAndLevelComplete) {
     newBestScore = true;
     scene.clock().set(1000500); // an odd half-second: the best score shows
     scene.frame();
+    std::vector<std::uint8_t> withoutPar = scene.pixels();
+    levelPars[1] = 4; // the line under the report
+    scene.frame();
     std::vector<std::uint8_t> complete = scene.pixels();
     scene.save("artifacts/level_complete.png");
+    EXPECT_GT(pixelsDiffering(complete, withoutPar, w, h, 0.04f, 0.72f, 0.4f, 0.76f), 500) << "par line";
+    EXPECT_EQ(pixelsDiffering(complete, withoutPar, w, h, 0.0f, 0.76f, 1.0f, 1.0f), 0)
+        << "the documented lines stay where they are";
     scene.clock().set(1001000); // an even one: it does not
     scene.frame();
     std::vector<std::uint8_t> blinkedOff = scene.pixels();
@@ -128,5 +135,6 @@ TEST_F(Screenshots, TitleLevelAndLevelComplete) {
     EXPECT_GT(pixelsDiffering(complete, blinkedOff, w, h, 0.6f, 0.8f, 0.95f, 0.85f), 1000)
         << "best score blinks";
     EXPECT_EQ(pixelsDiffering(complete, blinkedOff, w, h, 0.0f, 0.0f, 0.6f, 1.0f), 0) << "the rest stays";
+    levelPars[1] = s_NoPar;
     gameState = GameTitle;
 }

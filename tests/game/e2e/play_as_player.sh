@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the real game on a virtual X display, driven with xdotool as a player would: start,
 # title screen, space, aim and throw until the level is won (or enough throws were made),
-# quit. Checks the console log, the exit code and the best-score file; keeps screenshots.
+# quit. Checks the console log (with the level's par after a win), the exit code and the
+# best-score file; keeps screenshots.
 #
 #   play_as_player.sh <tumblewreck binary> <baked data folder> <artifacts folder>
 set -euo pipefail
@@ -94,6 +95,12 @@ if ((won == 1)); then
   ((took >= 1 && took <= throws)) || fail "it took $took poor guys after $throws throws"
   grep -qF "     ! BEST score !" stderr.log || fail "a first win is a best score"
   grep -qE '^Number of bone breaker: [0-9]+$' stderr.log || fail "no bone breaker count"
+  # The level's par from data/pars.txt, on the line after the documented ones and on screen.
+  par=$(awk '$1 == "level" && $2 == 1 { print $NF }' data/pars.txt)
+  if [[ -n "$par" ]]; then
+    after=$(grep -A1 -E '^Number of bone breaker: [0-9]+$' stderr.log | sed -n 2p)
+    [[ "$after" == "Par for this level: $par" ]] || fail "the line after the bone breakers is \"$after\", not the par $par"
+  fi
 else
   # Without a win (whose toppled crates need flying figures) the screenshots must show one.
   ((flew == 1)) || fail "no thrown figure was seen in the air or far back in the first three throws"
