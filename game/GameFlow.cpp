@@ -1,5 +1,6 @@
 #include "game/GameFlow.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "System/Assert.h"
 #include "game/GameState.h"
 #include "game/Pars.h"
@@ -32,7 +33,7 @@ bool boxStillStanding(std::int32_t kind, float z) {
 
 bool levelIsDown() {
     for (std::int32_t i = 0; i < crateCount; ++i)
-        if (boxStillStanding(crateKinds[i], static_cast<float>(dGeomGetPosition(crateGeoms[i])[2])))
+        if (boxStillStanding(crateKinds[i], Quarn::ODEHelpers::geomPosition(crateGeoms[i]).z()))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "game/Scene.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
 #include "game/GameState.h"
@@ -37,23 +38,12 @@ void throwIfFull(std::int32_t needed) {
 }
 
 void addBox(const BoxSpec& spec) {
-    dBodyID body = dBodyCreate(Quarn::ODEHelpers::physicsWorld());
-    dBodySetPosition(body, spec.centre.x(), spec.centre.y(), spec.centre.z());
-    dMatrix3 rotation;
-    dRFromAxisAndAngle(rotation, 0, 0, 1, spec.angle);
-    dBodySetRotation(body, rotation);
     // Supports are marked so that the renderer draws them as concrete.
-    dBodySetData(body, spec.kind == CrateSupport ? s_SupportBodyMarker : nullptr);
-
-    dMass mass;
-    dMassSetBox(&mass, spec.density, spec.size.x(), spec.size.y(), spec.size.z());
-    dBodySetMass(body, &mass);
-
-    dGeomID geom = dCreateBox(Quarn::ODEHelpers::physicsSpace(), spec.size.x(), spec.size.y(), spec.size.z());
-    dGeomSetBody(geom, body);
-
-    crateGeoms[crateCount] = geom;
-    crateBodies[crateCount] = body;
+    const Quarn::ODEHelpers::PhysicsObject box =
+        Quarn::ODEHelpers::makeBoxBody(spec.size, spec.density, spec.centre, spec.angle,
+                                       spec.kind == CrateSupport ? s_SupportBodyMarker : nullptr);
+    crateGeoms[crateCount] = box.geom;
+    crateBodies[crateCount] = box.body;
     crateKinds[crateCount] = spec.kind;
     ++crateCount;
 }
@@ -236,9 +226,14 @@ void buildLevel() {
 
 void clearScene() {
     for (std::int32_t i = 0; i < crateCount; ++i) {
-        dBodyDestroy(crateBodies[i]);
-        dGeomDestroy(crateGeoms[i]);
+        Quarn::ODEHelpers::PhysicsObject box{crateGeoms[i], crateBodies[i]};
+        Quarn::ODEHelpers::physicsDestroy(box);
     }
     crateCount = 0;
     releaseFigures();
+}
+
+bool isSupportBox(std::int32_t index) {
+    dBodyID body = crateBodies[static_cast<std::size_t>(index)];
+    return body != nullptr && dBodyGetData(body) == s_SupportBodyMarker;
 }

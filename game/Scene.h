@@ -2,6 +2,8 @@
 
 #include "Math/Vector.h"
 
+#include <cstdint>
+
 // The crate scene: builders that put boxes into the physics world and record them in the
 // scene-box tables, and the eleven level layouts made from them. Called with worldMutex held
 // (or before the physics thread exists).
@@ -24,3 +26,6 @@ void buildLevel();
 
 /// Destroys every scene box and releases every figure.
 void clearScene();
+
+/// Whether scene box `index` is a support, as the marker on its body says.
+bool isSupportBox(std::int32_t index);

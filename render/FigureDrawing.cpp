@@ -2,6 +2,7 @@
 
 #include "GPUHelpers/GPUHelpers.h"
 #include "Mesh/RagdollController.h"
+#include "ODEHelpers/BoxBody.h"
 #include "game/Character.h"
 #include "game/GameState.h"
 #include "render/RendererResources.h"
@@ -26,6 +27,6 @@ void drawRagdollBoxes() {
     if (ragdoll == nullptr)
         return;
     for (dGeomID geom : ragdoll->geoms())
-        if (dGeomGetClass(geom) == dBoxClass)
+        if (ODEHelpers::isBox(geom))
             drawBoxGeometry(geom);
 }

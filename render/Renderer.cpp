@@ -5,6 +5,7 @@
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
 #include "GPUTex/LoadImage.h"
+#include "ODEHelpers/BoxBody.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/window/MessageBox.h"
 #include "System/Assert.h"
@@ -12,6 +13,7 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
+#include "game/Scene.h"
 #include "render/FigureDrawing.h"
 #include "render/RendererResources.h"
 #include "render/SceneEffect.h"
@@ -161,23 +163,10 @@ void releaseRenderer() {
 
 namespace {
 
-Vector3f boxPosition(dGeomID geom) {
-    const dReal* p = dGeomGetPosition(geom);
-    return Vector3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-}
-
 // The box geometry's pose and size as the model matrix of the unit box.
 Matrix4x4 boxModel(dGeomID geom) {
-    const dReal* rot = dGeomGetRotation(geom);
-    Matrix4x4 rotation = Matrix4x4::identity();
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            rotation(row, col) = static_cast<float>(rot[4 * row + col]);
-    dVector3 lengths;
-    dGeomBoxGetLengths(geom, lengths);
-    Vector3f sides(static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
-                   static_cast<float>(lengths[2]));
-    return boxModelMatrix(boxPosition(geom), rotation, sides);
+    return boxModelMatrix(ODEHelpers::geomPosition(geom), ODEHelpers::poseMatrix(geom),
+                          ODEHelpers::boxSides(geom));
 }
 
 void drawUnitBox(RendererResources& r) {
@@ -198,16 +187,13 @@ Vector3f drawBox(std::int32_t index) {
     RendererResources& r = rendererResources();
     dGeomID geom = crateGeoms[static_cast<size_t>(index)];
     r.model.set(boxModel(geom));
-    dVector3 lengths;
-    dGeomBoxGetLengths(geom, lengths);
-    Vector3f sides(static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
-                   static_cast<float>(lengths[2]));
-    BoxTexturePlacement placement = boxTexturePlacement(crateKinds[static_cast<size_t>(index)], sides, index);
+    BoxTexturePlacement placement =
+        boxTexturePlacement(crateKinds[static_cast<size_t>(index)], ODEHelpers::boxSides(geom), index);
     r.uvScale.set(placement.uvScale.x(), placement.uvScale.y(), placement.uvScale.z());
     if (placement.setsOffset)
         r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
     drawUnitBox(r);
-    return boxPosition(geom);
+    return ODEHelpers::geomPosition(geom);
 }
 
 namespace {
@@ -254,18 +240,13 @@ void drawGround(RendererResources& r) {
     r.effect.end();
 }
 
-bool isSupport(std::int32_t index) {
-    dBodyID body = crateBodies[static_cast<size_t>(index)];
-    return body != nullptr && dBodyGetData(body) == s_SupportBodyMarker;
-}
-
 // The four sweeps over the scene boxes, one per surface picture. Returns whether every crate,
 // pillar and beam lies low.
 bool drawSceneBoxes(RendererResources& r) {
     bool down = true;
     r.srfTex.set(r.concrete->texture());
     for (std::int32_t i = 0; i < crateCount; ++i)
-        if (isSupport(i))
+        if (isSupportBox(i))
             drawBox(i);
     GPUTex* pictures[3] = {r.crate.raw(), r.wood.raw(), r.rust.raw()};
     for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind) {

@@ -1,5 +1,6 @@
 #include "Mesh/RagdollController.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
 #include "support/ApproxEqual.h"
@@ -110,11 +111,7 @@ protected:
         return nfo ? nfo->node : nullptr;
     }
     static std::string nodeName(dBodyID body) { return nodeOf(body) ? nodeOf(body)->data().name : "<none>"; }
-    static Vector3f lengths(dGeomID g) {
-        dVector3 l;
-        dGeomBoxGetLengths(g, l);
-        return Vector3f(l[0], l[1], l[2]);
-    }
+    static Vector3f lengths(dGeomID g) { return ODEHelpers::boxSides(g); }
     static Vector3f position(dBodyID b) {
         const dReal* p = dBodyGetPosition(b);
         return Vector3f(p[0], p[1], p[2]);

@@ -1,5 +1,6 @@
 #include "ODEHelpers/PhysicsWorld.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "System/Fatal.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace Quarn::ODEHelpers;
+using Quarn::Math::Vector3f;
 
 namespace {
 
@@ -43,15 +45,7 @@ protected:
     }
 
     PhysicsObject box(float x, float y, float z, float edge = 1.0f) {
-        PhysicsObject o;
-        o.body = dBodyCreate(physicsWorld());
-        dBodySetPosition(o.body, x, y, z);
-        dMass m;
-        dMassSetBox(&m, 1, edge, edge, edge);
-        dBodySetMass(o.body, &m);
-        o.geom = dCreateBox(physicsSpace(), edge, edge, edge);
-        dGeomSetBody(o.geom, o.body);
-        return o;
+        return makeBoxBody(Vector3f(edge, edge, edge), 1, Vector3f(x, y, z));
     }
 
     dGeomID m_Ground = nullptr;

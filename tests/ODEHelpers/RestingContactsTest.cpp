@@ -1,6 +1,7 @@
 // Resting bodies skip the contact pass among themselves and with the static ground, which
 // keeps a settled scene cheap to step; a moving body still collides with them and wakes them.
 
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <utility>
 
 using namespace Quarn::ODEHelpers;
+using Quarn::Math::Vector3f;
 
 namespace {
 
@@ -43,12 +45,7 @@ protected:
         physicsTerminate();
     }
     dBodyID box(float z, bool awake) {
-        dBodyID body = dBodyCreate(physicsWorld());
-        dBodySetPosition(body, 0, 0, z);
-        dMass m;
-        dMassSetBox(&m, 1, 1, 1, 1);
-        dBodySetMass(body, &m);
-        dGeomSetBody(dCreateBox(physicsSpace(), 1, 1, 1), body);
+        dBodyID body = makeBoxBody(Vector3f(1, 1, 1), 1, Vector3f(0, 0, z)).body;
         if (!awake)
             dBodyDisable(body);
         return body;

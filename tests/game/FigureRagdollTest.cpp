@@ -1,5 +1,6 @@
 #include "BipedFixture.h"
 #include "Mesh/RagdollController.h"
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "ScratchDir.h"
 #include "game/Character.h"
@@ -23,9 +24,7 @@ const AnimatedMesh::Frame* nodeOf(dBodyID b) {
 }
 
 Vector3f lengths(dGeomID g) {
-    dVector3 l;
-    dGeomBoxGetLengths(g, l);
-    return Vector3f(l[0], l[1], l[2]);
+    return Quarn::ODEHelpers::boxSides(g);
 }
 
 /// The joints between a and b.

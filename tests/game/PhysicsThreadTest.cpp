@@ -1,5 +1,6 @@
 #include "game/PhysicsThread.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
 #include "game/GameState.h"
@@ -11,6 +12,7 @@
 #include <thread>
 
 using namespace Quarn::ODEHelpers;
+using Quarn::Math::Vector3f;
 
 namespace {
 
@@ -26,15 +28,7 @@ protected:
         contactHook = m_DefaultHook;
         physicsTerminate();
     }
-    dBodyID dropBox(float z) {
-        dBodyID body = dBodyCreate(physicsWorld());
-        dBodySetPosition(body, 0, 0, z);
-        dMass m;
-        dMassSetBox(&m, 1, 0.5, 0.5, 0.5);
-        dBodySetMass(body, &m);
-        dGeomSetBody(dCreateBox(physicsSpace(), 0.5, 0.5, 0.5), body);
-        return body;
-    }
+    dBodyID dropBox(float z) { return makeBoxBody(Vector3f(0.5f, 0.5f, 0.5f), 1, Vector3f(0, 0, z)).body; }
     ContactHook m_DefaultHook = contactHook;
 };
 

@@ -1,6 +1,7 @@
 #include "game/Scene.h"
 
 #include "BipedFixture.h"
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "ScratchDir.h"
 #include "System/Fatal.h"
@@ -37,11 +38,7 @@ protected:
         physicsTerminate();
     }
 
-    static Vector3f size(int i) {
-        dVector3 l;
-        dGeomBoxGetLengths(crateGeoms[i], l);
-        return Vector3f(l[0], l[1], l[2]);
-    }
+    static Vector3f size(int i) { return Quarn::ODEHelpers::boxSides(crateGeoms[i]); }
     static Vector3f centre(int i) {
         const dReal* p = dBodyGetPosition(crateBodies[i]);
         return Vector3f(p[0], p[1], p[2]);
@@ -57,9 +54,9 @@ protected:
     }
     /// Angle of box i about +Z; the rotation must be about +Z only.
     static float yaw(int i) {
-        const dReal* r = dBodyGetRotation(crateBodies[i]);
-        EXPECT_NEAR(1.0, r[10], 1e-6) << "box " << i << " is tilted";
-        return static_cast<float>(std::atan2(r[4], r[0]));
+        const Quarn::Math::Matrix4x4 pose = Quarn::ODEHelpers::poseMatrix(crateGeoms[i]);
+        EXPECT_NEAR(1.0f, pose(2, 2), 1e-6f) << "box " << i << " is tilted";
+        return std::atan2(pose(1, 0), pose(0, 0));
     }
     static void settle(int steps) {
         for (int s = 0; s < steps; ++s)

@@ -3,6 +3,7 @@
 #include "GPUHelpers/Box.h"
 #include "GPUHelpers/Square.h"
 #include "Image/Image_generic.h"
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "game/GameState.h"
 #include "render/Renderer.h"
@@ -83,14 +84,12 @@ void FrameFixture::writePicture(const std::string& name, const std::vector<int>&
 }
 
 void FrameFixture::addBox(int kind, float x, float y, float z, float lx, float ly, float lz) {
-    dBodyID body = dBodyCreate(Quarn::ODEHelpers::physicsWorld());
-    dBodySetPosition(body, x, y, z);
-    dBodySetData(body, reinterpret_cast<void*>(kind == 0 ? 1 : 0));
-    dGeomID geom = dCreateBox(Quarn::ODEHelpers::physicsSpace(), lx, ly, lz);
-    dGeomSetBody(geom, body);
+    const Quarn::ODEHelpers::PhysicsObject box =
+        Quarn::ODEHelpers::makeBoxBody(Quarn::Math::Vector3f(lx, ly, lz), 1, Quarn::Math::Vector3f(x, y, z),
+                                       0, kind == CrateSupport ? s_SupportBodyMarker : nullptr);
     size_t i = static_cast<size_t>(crateCount++);
-    crateGeoms[i] = geom;
-    crateBodies[i] = body;
+    crateGeoms[i] = box.geom;
+    crateBodies[i] = box.body;
     crateKinds[i] = kind;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/headless/LevelRun.h"
 
+#include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Clock.h"
 #include "game/Aim.h"
@@ -90,7 +91,7 @@ int LevelRun::thrown() const {
 int LevelRun::standing() const {
     int count = 0;
     for (std::int32_t i = 0; i < crateCount; ++i)
-        if (boxStillStanding(crateKinds[i], static_cast<float>(dGeomGetPosition(crateGeoms[i])[2])))
+        if (boxStillStanding(crateKinds[i], Quarn::ODEHelpers::geomPosition(crateGeoms[i]).z()))
             ++count;
     return count;
 }
@@ -98,7 +99,7 @@ int LevelRun::standing() const {
 float LevelRun::heightAboveDown() const {
     float sum = 0;
     for (std::int32_t i = 0; i < crateCount; ++i) {
-        const float z = static_cast<float>(dGeomGetPosition(crateGeoms[i])[2]);
+        const float z = Quarn::ODEHelpers::geomPosition(crateGeoms[i]).z();
         if (boxStillStanding(crateKinds[i], z))
             sum += z - s_DownHeight;
     }
