@@ -38,12 +38,13 @@ public:
 private:
     bool fail(const std::string& what);
     bool field(std::istringstream& in, const char* key, long long low, long long high, long long& value);
-    bool levelLine(std::istringstream& in);
+    bool levelLine(std::istringstream& in, const std::string& note);
     bool throwLine(std::istringstream& in);
     bool closeLevel();
 
     std::string m_Path;
     std::string m_Error;
+    std::string m_Comment; ///< of the comment line just read, else empty
     int m_LineNumber = 0;
     std::vector<LevelSolution> m_Levels;
     bool m_Seen[s_SolutionLevels] = {};
@@ -74,7 +75,7 @@ bool Parser::closeLevel() {
     return true;
 }
 
-bool Parser::levelLine(std::istringstream& in) {
+bool Parser::levelLine(std::istringstream& in, const std::string& note) {
     if (!closeLevel())
         return false;
     long long level = 0, layout = 0, seed = 0, par = 0;
@@ -94,6 +95,7 @@ bool Parser::levelLine(std::istringstream& in) {
     solution.layout = static_cast<int>(layout);
     solution.seed = static_cast<std::uint32_t>(seed);
     solution.par = static_cast<int>(par);
+    solution.note = note;
     m_Levels.push_back(solution);
     return true;
 }
@@ -122,12 +124,22 @@ bool Parser::line(const std::string& text) {
     ++m_LineNumber;
     std::istringstream in(text);
     std::string keyword;
-    if (!(in >> keyword) || keyword[0] == '#')
+    if (!(in >> keyword)) {
+        m_Comment.clear();
         return true;
+    }
+    if (keyword[0] == '#') {
+        // A comment right above a level line says how that level was found.
+        m_Comment = text.substr(text.find('#') + 1);
+        m_Comment.erase(0, m_Comment.find_first_not_of(' '));
+        return true;
+    }
+    const std::string note = m_Comment;
+    m_Comment.clear();
     bool ok = false;
     if (keyword == "level") {
         in.seekg(0);
-        ok = levelLine(in);
+        ok = levelLine(in, note);
     } else if (keyword == "throw") {
         ok = throwLine(in);
     } else {
@@ -190,7 +202,10 @@ std::string formatLevelSolutions(const std::string& header, const std::vector<Le
     while (std::getline(lines, line))
         out << (line.empty() ? "#" : "# " + line) << '\n';
     for (const LevelSolution& level : levels) {
-        out << "\nlevel " << level.level << " layout " << level.layout << " seed " << level.seed << " par "
+        out << '\n';
+        if (!level.note.empty())
+            out << "# " << level.note << '\n';
+        out << "level " << level.level << " layout " << level.layout << " seed " << level.seed << " par "
             << level.par << '\n';
         for (const SolutionThrow& t : level.throws)
             out << "  throw " << t.frames << ' ' << t.x << ' ' << t.y << '\n';

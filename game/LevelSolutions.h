@@ -37,6 +37,7 @@ struct LevelSolution {
     std::uint32_t seed = 1;
     int par = 0;
     std::vector<SolutionThrow> throws;
+    std::string note; ///< how it was found: the comment line right above the level line
 };
 
 /// The layout built for a shown level number (the build advances the counter by one).
@@ -55,5 +56,6 @@ struct SolutionsRead {
 /// the window. A damaged file gives no levels at all.
 SolutionsRead readLevelSolutions(const std::string& path);
 
-/// The file text: header (each line written as a comment), then the levels in the order given.
+/// The file text: header (each line written as a comment), then the levels in the order given,
+/// each after its note.
 std::string formatLevelSolutions(const std::string& header, const std::vector<LevelSolution>& levels);

@@ -10,6 +10,7 @@ namespace {
 
 const char* const s_Good = "# a header\n"
                            "\n"
+                           "# found by hand\n"
                            "level 1 layout 0 seed 7 par 2\n"
                            "  throw 12 400 700\n"
                            "  throw 1 0 767\n"
@@ -35,6 +36,8 @@ TEST_F(SolutionsFile, ReadsEveryLevelWithItsThrows) {
     EXPECT_EQ(first.layout, 0);
     EXPECT_EQ(first.seed, 7u);
     EXPECT_EQ(first.par, 2);
+    EXPECT_EQ(first.note, "found by hand");
+    EXPECT_EQ(read.levels[1].note, "") << "only the comment right above a level line is its note";
     ASSERT_EQ(first.throws.size(), 2u);
     EXPECT_EQ(first.throws[0].frames, 12);
     EXPECT_EQ(first.throws[0].x, 400);

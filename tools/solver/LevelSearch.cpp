@@ -163,6 +163,11 @@ SearchResult LevelSearch::run() {
         m_Result.lastState = "a fresh replay won with " + std::to_string(replayed) + " figures, not " +
                              std::to_string(m_Result.solution.par);
     m_Result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ostringstream note;
+    note << "found with --seed " << m_Settings.seed << " --candidates " << m_Settings.candidates
+         << " --widened " << m_Settings.widened << ": " << m_Result.boxes << " target boxes, "
+         << m_Result.tried << " throws tried, " << static_cast<int>(m_Result.seconds + 0.5) << " s";
+    m_Result.solution.note = note.str();
     return m_Result;
 }
 

@@ -36,6 +36,7 @@ struct Options {
     std::string out;
     bool keepBetter = false;
     std::vector<int> levels;
+    std::string explicitLevels; ///< the level arguments as given, each after a space
 };
 
 int number(const char* text, const char* what, long low, long high) {
@@ -65,9 +66,10 @@ Options parse(int argc, char** argv) {
             o.out = argv[++i];
         else if (arg == "--keep-better")
             o.keepBetter = true;
-        else if (!arg.empty() && arg[0] != '-')
+        else if (!arg.empty() && arg[0] != '-') {
             o.levels.push_back(number(argv[i], "a level", 0, s_SolutionLevels - 1));
-        else
+            o.explicitLevels += " " + arg;
+        } else
             throw std::invalid_argument("unknown option \"" + arg + "\"");
     }
     if (o.levels.empty())
@@ -80,21 +82,21 @@ std::string header(const Options& o, double seconds) {
     std::ostringstream h;
     h << "Tumblewreck level solutions: for every level, its par (the fewest figures the level\n"
          "solver found to win it) and the throws that do it.\n\n"
-         "Made by the level solver on the headless game at the fixed pace (frames of 15 ms, physics\n"
-         "in steps of 5 ms), from the build folder:\n"
-         "  tools/solver/solver --seed "
-      << o.settings.seed << " --candidates " << o.settings.candidates << " --widened " << o.settings.widened
-      << " --jobs " << o.settings.jobs << " --out <this file>" << (o.keepBetter ? " --keep-better" : "")
-      << "\n"
-      << (o.keepBetter ? "(keeping the stored levels whose par was no worse; each level names its seed)\n"
-                       : "")
-      << "For each figure it tried " << o.settings.candidates << " throws (a wait of 1 to "
-      << o.settings.maxWaitFrames << " frames and a cursor position in\nthe 1024 x 768 window), "
-      << o.settings.widened
-      << " more where none of them gained anything, and kept the one that\n"
-         "left the fewest target boxes standing. This run took "
-      << static_cast<int>(seconds + 0.5) << " s.\n\n"
-      << "level <shown number> layout <layout> seed <seed> par <figures>\n"
+         "Made by the level solver (tools/solver, see the README) on the headless game at the fixed\n"
+         "pace (frames of 15 ms, physics in steps of 5 ms). For each figure it tries candidate throws\n"
+         "(a wait of 1 to "
+      << o.settings.maxWaitFrames
+      << " frames while the runner crosses, then the cursor at an offset from the\n"
+         "runner's grip), more where none of them gains anything, and keeps the one that leaves the\n"
+         "fewest target boxes standing. The note above each level says with which seed and effort\n"
+         "it was found. Last run, from the build folder ("
+      << static_cast<int>(seconds + 0.5) << " s on " << o.settings.jobs << " processes):\n"
+      << "  tools/solver/solver --seed " << o.settings.seed << " --candidates " << o.settings.candidates
+      << " --widened " << o.settings.widened << " --jobs " << o.settings.jobs << " --out <this file>"
+      << (o.keepBetter ? " --keep-better" : "");
+    if (!o.explicitLevels.empty())
+        h << o.explicitLevels;
+    h << "\n\nlevel <shown number> layout <layout> seed <seed> par <figures>\n"
          "  throw <frames> <x> <y>: the cursor at window pixel (x, y) for that many frames, then a click";
     return h.str();
 }
@@ -135,8 +137,22 @@ bool writeFile(const std::string& path, const std::string& text) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+/// Writes the solutions in shown order (level 1 first, as a player meets them, level 0 last).
+bool writeSolutions(const Options& o, const std::map<int, LevelSolution>& solutions, double seconds) {
+    std::vector<LevelSolution> ordered;
+    for (int i = 1; i <= s_SolutionLevels; ++i) {
+        const auto level = solutions.find(i % s_SolutionLevels);
+        if (level != solutions.end())
+            ordered.push_back(level->second);
+    }
+    return writeFile(o.out, formatLevelSolutions(header(o, seconds), ordered));
+}
+
 int solve(const Options& o, std::FILE* errors) {
     const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     std::map<int, LevelSolution> solutions = keptLevels(o.out, errors);
     std::map<int, Solver::SearchResult> results;
     bool allWon = true;
@@ -155,22 +171,16 @@ int solve(const Options& o, std::FILE* errors) {
         else
             solutions.erase(level);
         allWon = allWon && (r.won || storedBetter);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printTable(results);
-    std::printf("search took %.0f s\n", seconds);
-    if (!o.out.empty()) {
-        // Shown order: level 1 first, as a player meets them, level 0 last.
-        std::vector<LevelSolution> ordered;
-        for (int i = 1; i <= s_SolutionLevels; ++i)
-            if (solutions.count(i % s_SolutionLevels) != 0)
-                ordered.push_back(solutions[i % s_SolutionLevels]);
-        if (!writeFile(o.out, formatLevelSolutions(header(o, seconds), ordered))) {
+        // After every level, so that an interrupted run keeps what it has found.
+        if (!o.out.empty() && !writeSolutions(o, solutions, elapsed())) {
             std::fprintf(errors, "cannot write %s: %s\n", o.out.c_str(), std::strerror(errno));
             return 1;
         }
-        std::printf("wrote %s\n", o.out.c_str());
     }
+    printTable(results);
+    std::printf("search took %.0f s\n", elapsed());
+    if (!o.out.empty())
+        std::printf("wrote %s\n", o.out.c_str());
     return allWon ? 0 : 1;
 }
 
