@@ -47,6 +47,7 @@ void installGameCallbacks() {
 }
 
 void onRender() {
+    const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
     DrawnWorld frame = renderFrame(SimpleUI::viewMatrix());
     const double drawn = PlayReport::nowMs();
     const double held = sinceMs(worldMutex.acquiredAt(), drawn);
@@ -55,6 +56,7 @@ void onRender() {
     if (PlayReport::enabled()) {
         s_Hold.world = held;
         s_Hold.overlay = PlayReport::nowMs() - drawn;
+        s_Hold.cpu += PlayReport::threadCpuMs() - cpu;
         PlayReport::frame(s_Hold);
     }
 }
@@ -62,14 +64,17 @@ void onRender() {
 void onAnimate(double, float elapsed) {
     const std::int64_t time = now();
     countFrame(time);
+    const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
     std::lock_guard<WorldMutex> lock(worldMutex);
     runnerCheck();
     updateAim(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),
               static_cast<float>(SimpleUI::backBufferHeight()));
     animateFigures(elapsed);
     screamRule(time);
-    if (PlayReport::enabled())
+    if (PlayReport::enabled()) {
         s_Hold.animate = sinceMs(worldMutex.acquiredAt(), PlayReport::nowMs());
+        s_Hold.cpu = PlayReport::threadCpuMs() - cpu;
+    }
 }
 
 void onMouseButtonPressed(int, int, int button, int flags) {

@@ -119,6 +119,8 @@ void sessionRows(const GameFigures& g) {
     row(format("  held for: animate %.2f ms, ", g.animateMs) + format("world %.2f ms, ", g.worldMs) +
             format("level test and overlay %.2f ms", g.overlayMs),
         "(means)", "", "");
+    row("  of which the render thread worked (the rest it waited or was not run)",
+        format("%.2f ms", g.workingMs), "", "");
 }
 
 void gameRows(const GameFigures& g, int sessionSeconds) {

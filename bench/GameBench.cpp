@@ -128,8 +128,8 @@ void readPlayReport(const std::string& text, GameFigures& f) {
         reportLine(text, "lock per frame median", "play report: lock per frame median %lf p90 %lf max %lf",
                    &f.holdMedianMs, &f.holdP90Ms, &f.holdMaxMs) &&
         reportLine(text, "lock per frame mean",
-                   "play report: lock per frame mean animate %lf world %lf overlay %lf", &f.animateMs,
-                   &f.worldMs, &f.overlayMs);
+                   "play report: lock per frame mean animate %lf world %lf overlay %lf ms, working %lf",
+                   &f.animateMs, &f.worldMs, &f.overlayMs, &f.workingMs);
     if (!ok)
         f.reportError = "the game wrote no complete play report";
 }

@@ -21,8 +21,9 @@ struct GameFigures {
     double framesPerSecond = 0;
     double holdMedianMs = 0, holdP90Ms = 0, holdMaxMs = 0; ///< the world lock held per frame
     double animateMs = 0, worldMs = 0, overlayMs = 0;      ///< what the frame held it for (means)
-    double physicsWaitP99Ms = 0;                           ///< the physics thread's wait for the lock
-    std::string reportError;                               ///< why the game's report could not be read
+    double workingMs = 0;        ///< of that, processor time of the render thread (the rest it waited)
+    double physicsWaitP99Ms = 0; ///< the physics thread's wait for the lock
+    std::string reportError;     ///< why the game's report could not be read
 };
 
 /// Starts `program` `starts` times, each ending after its first frame, then plays a session

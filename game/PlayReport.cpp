@@ -1,5 +1,7 @@
 #include "game/PlayReport.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -62,6 +64,12 @@ double nowMs() {
         .count();
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
 void subStep(float ms) {
     if (!enabled())
         return;
@@ -104,6 +112,7 @@ void frame(const FrameHold& hold) {
     f.sums.animate += hold.animate;
     f.sums.world += hold.world;
     f.sums.overlay += hold.overlay;
+    f.sums.cpu += hold.cpu;
 }
 
 void print(std::FILE* out) {
@@ -125,8 +134,9 @@ void print(std::FILE* out) {
                  frameSeconds > 0 ? frames / frameSeconds : 0.0);
     std::fprintf(out, "play report: lock per frame median %.3f p90 %.3f max %.3f ms\n",
                  percentile(f.holds, 0.5), percentile(f.holds, 0.9), percentile(f.holds, 1.0));
-    std::fprintf(out, "play report: lock per frame mean animate %.3f world %.3f overlay %.3f ms\n",
-                 f.sums.animate / frames, f.sums.world / frames, f.sums.overlay / frames);
+    std::fprintf(
+        out, "play report: lock per frame mean animate %.3f world %.3f overlay %.3f ms, working %.3f ms\n",
+        f.sums.animate / frames, f.sums.world / frames, f.sums.overlay / frames, f.sums.cpu / frames);
     std::fflush(out);
 }
 

@@ -26,6 +26,7 @@ struct FrameHold {
     double animate = 0; ///< onAnimate: runner check, aim, animation, scream
     double world = 0;   ///< onRender up to the drawn world: shadow pass, scene, throw line
     double overlay = 0; ///< the level-complete test and the overlay, up to the release
+    double cpu = 0;     ///< processor time the render thread used in all three (the rest it waited)
 };
 /// The render thread finished a frame that held the lock as given.
 void frame(const FrameHold& hold);
@@ -35,5 +36,7 @@ void print(std::FILE* out);
 
 /// Milliseconds on the monotonic clock, with sub-millisecond resolution, for the timings above.
 double nowMs();
+/// Processor time of the calling thread in milliseconds.
+double threadCpuMs();
 
 } // namespace PlayReport

@@ -117,6 +117,7 @@ struct Device::State {
     Surface* targets[s_MaxTargets] = {};
     Surface* depth = nullptr;
     bool targetsChanged = true;
+    bool targetsComplete = false; ///< whether the attachments made when they last changed are usable
     GLint viewport[4] = {0, 0, 0, 0};
 
     D3DXMATRIX world, view, projection, texture0;
@@ -181,10 +182,13 @@ bool Device::State::bindTargets() {
         else
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       depth->glRenderbuffer());
+        // Asked only when the attachments change: the question waits for every command
+        // queued before it, and draws come by the hundred in a frame.
+        targetsComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         targetsChanged = false;
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return targetsComplete;
 }
 
 void Device::State::applyRenderStates() {

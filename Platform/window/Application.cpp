@@ -1,6 +1,7 @@
 #include "Platform/window/Application.h"
 
 #include "Platform/gpu/Letterbox.h"
+#include "Platform/window/DriverNotices.h"
 #include "System/Fatal.h"
 
 #include <SDL.h>
@@ -42,6 +43,14 @@ bool reportFirstFrame() {
 bool isFullscreenKey(const SDL_Keysym& key) {
     return key.sym == SDLK_F11 ||
            ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
+}
+
+constexpr const char* s_GlThreadOption = "mesa_glthread";
+
+/// The GL context, made with the driver's notice of the GL-thread option kept out of the log.
+SDL_GLContext createContext(SDL_Window* window) {
+    DriverNotices notices(std::string("ATTENTION: default value of option ") + s_GlThreadOption);
+    return SDL_GL_CreateContext(window);
 }
 
 } // namespace
@@ -225,6 +234,12 @@ void Application::createWindow(const char* title) {
     // The device draws into its own buffers; the window only receives finished frames.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Mesa's GL thread: draw calls are queued and executed on a thread of the driver's own, so
+    // the frame's drawing neither waits for the software rasteriser nor runs its vertex work on
+    // the render thread while the frame holds the world lock. A choice made in the environment
+    // is kept; the driver's notice of the option is kept out of the start-up log.
+    setenv(s_GlThreadOption, "true", 0);
+    DriverNotices notices(std::string("ATTENTION: default value of option ") + s_GlThreadOption);
     s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
                                     SDL_WINDOW_ALLOW_HIGHDPI);
@@ -240,7 +255,7 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
         throw Errors::Fatal("Application::createDevice - only windowed devices are made");
     SDL_SetWindowSize(s.window, static_cast<int>(width), static_cast<int>(height));
     SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    s.context = SDL_GL_CreateContext(s.window);
+    s.context = createContext(s.window);
     if (s.context == nullptr)
         throw Errors::Fatal("Application::createDevice - cannot create an OpenGL 3.3 core context (%s)",
                             SDL_GetError());
