@@ -75,6 +75,13 @@ std::string makeFolders(const fs::path& path) {
 
 } // namespace
 
+bool FileLocations::isGameData(const std::string& folder) {
+    for (const char* part : {"characters", "font", "sounds", "textures"})
+        if (!isFolder(fs::path(folder) / part))
+            return false;
+    return true;
+}
+
 FileLocations FileLocations::decide(const Facts& facts) {
     FileLocations where;
     if (facts.dataInWorkingFolder || !facts.installedDataPresent)
@@ -87,7 +94,7 @@ FileLocations FileLocations::decide(const Facts& facts) {
 
 FileLocations::Facts FileLocations::gather(const std::string& installedFromProgram) {
     Facts facts;
-    facts.dataInWorkingFolder = isFolder("data");
+    facts.dataInWorkingFolder = isGameData("data");
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error && program.is_absolute()) {

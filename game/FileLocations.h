@@ -5,7 +5,9 @@
 
 /// Where the game reads its data and keeps its best scores.
 ///
-/// Started from a folder that holds data/ (a checkout, as the play command does) everything
+/// Started from a folder that holds the game's data/ (a checkout, as the play command does;
+/// a data/ counts as the game's when it has the game's characters, font, sounds and textures
+/// folders, so that an unrelated ~/data does not stop a start from the menu) everything
 /// stays in that folder: data/ is read there and .scores is written there. Anywhere else the
 /// game runs from an installed tree: it reads the data/ installed beside its program file
 /// (found through the program file itself, so an unpacked or moved tree works too) and keeps
@@ -17,12 +19,15 @@ class FileLocations {
 public:
     /// What the rule looks at.
     struct Facts {
-        bool dataInWorkingFolder = false;  ///< ./data is a folder
+        bool dataInWorkingFolder = false;  ///< ./data is the game's (see isGameData)
         std::string installedRoot;         ///< the folder whose data/ an install holds ("": unknown)
         bool installedDataPresent = false; ///< installedRoot/data is a folder
         std::string xdgDataHome;           ///< $XDG_DATA_HOME as set ("" when unset)
         std::string home;                  ///< $HOME, else the account's home folder ("" when unknown)
     };
+
+    /// Whether folder has the game's data folders: characters, font, sounds and textures.
+    static bool isGameData(const std::string& folder);
 
     /// The rule itself. Throws Fatal when the game runs installed and no absolute folder for
     /// the user's data can be named.

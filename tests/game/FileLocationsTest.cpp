@@ -85,9 +85,25 @@ private:
     fs::path m_Back;
 };
 
+TEST(FileLocations, TakesOnlyTheGamesDataForACheckout) {
+    QuarnTest::ScratchDir scratch;
+    EXPECT_FALSE(FileLocations::isGameData(scratch.file("data"))) << "no data/ at all";
+    fs::create_directories(scratch.file("data/photos"));
+    fs::create_directories(scratch.file("data/textures"));
+    EXPECT_FALSE(FileLocations::isGameData(scratch.file("data"))) << "somebody's own data/";
+    for (const char* part : {"data/characters", "data/font", "data/sounds"})
+        fs::create_directories(scratch.file(part));
+    EXPECT_TRUE(FileLocations::isGameData(scratch.file("data")));
+    std::ofstream(scratch.file("data/sounds/throw.wav")) << "files inside are checked by the game itself";
+    fs::remove_all(scratch.file("data/font"));
+    std::ofstream(scratch.file("data/font")) << "a file where the folder should be";
+    EXPECT_FALSE(FileLocations::isGameData(scratch.file("data")));
+}
+
 TEST(FileLocations, GathersTheWorkingFolderAndTheEnvironment) {
     QuarnTest::ScratchDir scratch;
-    fs::create_directories(scratch.file("data"));
+    for (const char* part : {"data/characters", "data/font", "data/sounds", "data/textures"})
+        fs::create_directories(scratch.file(part));
     const std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     ::setenv("XDG_DATA_HOME", "/somewhere/else", 1);
     FileLocations::Facts withData, without;
