@@ -11,6 +11,7 @@
 #include "MachineLoad.h"
 #include "PhysicsBench.h"
 #include "RenderBench.h"
+#include "ScaleBench.h"
 #include "Watchdog.h"
 
 #include <algorithm>
@@ -160,6 +161,10 @@ int main(int argc, char** argv) {
         measureFrames();
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "--scaling-only") {
+        measureScaling();
+        return 0;
+    }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {
         profilePhysics(std::max(1, std::atoi(argv[2])));
         return 0;
@@ -183,6 +188,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         watchdog.stage("the renderer's frame times", 300);
         const std::vector<FrameTime> frames = measureFrames();
+        watchdog.stage("the scaling step of presenting", 60);
+        const std::vector<ScaleTime> scaling = measureScaling();
         watchdog.stage("printing the table", 10);
 
         std::printf("\n");
@@ -191,6 +198,11 @@ int main(int argc, char** argv) {
                     std::string(24, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str());
         physicsRows(physics);
         frameRows(frames);
+        for (const ScaleTime& s : scaling) {
+            s_RowLoad = s.load;
+            row(format("present: 1024 x 768 scaled to %.0f x ", s.width) + format("%.0f, llvmpipe", s.height),
+                format("%.3f ms", s.ms), "1 ms", atMost(s.ms, 1));
+        }
         gameRows(game, sessionSeconds);
         printMachine();
     } catch (const std::exception& e) {
