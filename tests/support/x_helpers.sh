@@ -56,3 +56,29 @@ picture_box() {
   convert "$1" -bordercolor black -border 1 -fuzz 2% -trim -format '%w %h %X %Y' info: |
     awk '{ x = $3; y = $4; sub(/^\+/, "", x); sub(/^\+/, "", y); print $1, $2, x - 1, y - 1 }'
 }
+
+# check_picture <screenshot name> <W> <H> : the back buffer's picture (picture_w x picture_h)
+# fills the W x H window as large as fits, centred, with its aspect kept and only black
+# around it (one pixel of slack for rounding); sets box_w, box_h, box_x and box_y.
+check_picture() {
+  local w h
+  if (($2 * picture_h <= $3 * picture_w)); then
+    w=$2
+    h=$(((2 * $2 * picture_h + picture_w) / (2 * picture_w)))
+  else
+    h=$3
+    w=$(((2 * $3 * picture_w + picture_h) / (2 * picture_h)))
+  fi
+  read -r box_w box_h box_x box_y < <(picture_box "$artifacts/$1.png")
+  echo "$1: picture ${box_w}x${box_h} at ($box_x, $box_y) in $2x$3"
+  local expected=("$w" "$h" $((($2 - w) / 2)) $((($3 - h) / 2))) got=("$box_w" "$box_h" "$box_x" "$box_y") i
+  for i in 0 1 2 3; do
+    local d=$((got[i] - expected[i]))
+    ((d >= -1 && d <= 1)) || fail "$1: picture ${got[*]} (w h x y), expected ${expected[*]}"
+  done
+}
+# window_pixel <x> <y> : "wx wy", the window pixel that shows back-buffer pixel (x, y) in the
+# picture last measured by check_picture.
+window_pixel() {
+  echo $((box_x + ((2 * $1 + 1) * box_w) / (2 * picture_w))) $((box_y + ((2 * $2 + 1) * box_h) / (2 * picture_h)))
+}

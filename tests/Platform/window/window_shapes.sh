@@ -38,33 +38,11 @@ win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
 wait_geometry "$win" ${picture_w}x${picture_h}
 xdotool windowactivate --sync "$win"
 
-# check_picture <screenshot> <W> <H> : the picture fills W x H as large as fits, centred,
-# with its aspect kept and only black around it; sets box_{w,h,x,y}.
-check_picture() {
-  local w h
-  if ((2 * $2 * picture_h <= 2 * $3 * picture_w)); then
-    w=$2
-    h=$(((2 * $2 * picture_h + picture_w) / (2 * picture_w)))
-  else
-    h=$3
-    w=$(((2 * $3 * picture_w + picture_h) / (2 * picture_h)))
-  fi
-  read -r box_w box_h box_x box_y < <(picture_box "$artifacts/$1.png")
-  echo "$1: picture ${box_w}x${box_h} at ($box_x, $box_y) in $2x$3"
-  local expected=("$w" "$h" $((($2 - w) / 2)) $((($3 - h) / 2))) got=("$box_w" "$box_h" "$box_x" "$box_y") i
-  for i in 0 1 2 3; do
-    local d=$((got[i] - expected[i]))
-    ((d >= -1 && d <= 1)) || fail "$1: picture ${got[*]} (w h x y), expected ${expected[*]}"
-  done
-}
-
 # click_picture <x> <y> : left click on the window pixel that shows back-buffer pixel (x, y)
-# in the last checked screenshot; <x> or <y> may be "bar-left" etc. to click on a bar.
+# in the last checked screenshot.
 clicks=()
 click_picture() {
-  local wx=$((box_x + ((2 * $1 + 1) * box_w) / (2 * picture_w)))
-  local wy=$((box_y + ((2 * $2 + 1) * box_h) / (2 * picture_h)))
-  xdotool mousemove --window "$win" "$wx" "$wy" click 1
+  xdotool mousemove --window "$win" $(window_pixel "$1" "$2") click 1
   clicks+=("button 1 flags 1 at $1 $2" "button 1 flags 2 at $1 $2")
 }
 # click_window <wx> <wy> <x> <y> : a click at window pixel (wx, wy) must reach the

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Plays the real game while its window changes shape, as a player might: before each throw the
+# window is made wider, taller, fullscreen (F11, Alt+Enter) and back, and maximised and back.
+# At every shape a screenshot must show the 1024 x 768 picture filling one dimension with its
+# aspect kept and black bars on the other; each throw aims at the point of the picture the
+# end-to-end test aims at, through the window pixel that shows it. (That a click reaches the
+# game as the same back-buffer pixel at every shape is checked exactly with the platform demo;
+# here the game must keep playing and quit cleanly.) Keeps the screenshots and the log.
+#
+#   play_in_window_shapes.sh <tumblewreck binary> <baked data folder> <artifacts folder>
+set -euo pipefail
+game=$(realpath "$1")
+data=$(realpath "$2")
+artifacts=$(realpath -m "$3")
+here=$(dirname "$(realpath "$0")")
+
+if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
+  TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" "$data" "$artifacts"
+fi
+
+export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+source "$here/../../support/x_helpers.sh"
+source "$here/play_helpers.sh"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.log
+run=$(mktemp -d)
+pid=
+wm_pid=
+cleanup() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
+  cp "$run"/*.log "$artifacts"/ 2>/dev/null || true
+  rm -rf "$run"
+}
+trap cleanup EXIT
+ln -s "$data" "$run/data"
+cd "$run"
+
+readonly picture_w=1024 picture_h=768 screen=1280x1024
+start_window_manager
+"$game" >stdout.log 2>stderr.log &
+pid=$!
+wait_for 180 "Init thread  [OK]"
+win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
+[[ -n "$win" ]] || fail "no game window"
+wait_geometry "$win" ${picture_w}x${picture_h}
+xdotool windowactivate --sync "$win"
+xdotool key space
+sleep 1.5
+
+# Each throw at the next shape: "W H" resizes, "F11" and "alt+Return" toggle fullscreen,
+# "max" and "unmax" maximise and restore.
+shapes=("1000 400" "600 900" F11 F11 max unmax alt+Return alt+Return "1100 500")
+throws=0
+for shape in "${shapes[@]}"; do
+  case "$shape" in
+  F11 | alt+Return) xdotool key "$shape" ;;
+  max) wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz ;;
+  unmax) wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz ;;
+  *)
+    xdotool windowsize "$win" $shape
+    wait_geometry "$win" "${shape/ /x}"
+    ;;
+  esac
+  sleep 0.8
+  size=$(geometry "$win")
+  name="shape$throws-${shape/ /x}"
+  shot "$name" "$win"
+  check_picture "$name" "${size%x*}" "${size#*x}"
+  fresh_runner
+  sleep "$s_RunnerToMiddle"
+  xdotool mousemove --window "$win" $(window_pixel 515 675) click 1
+  throws=$((throws + 1))
+  alive || fail "the game ended while throwing"
+  sleep 1
+done
+echo "$throws throws at window shapes: ${shapes[*]}; bone breakers: $(grep -c '^Bone breaker !$' stderr.log || true)"
+
+xdotool key q
+limit=$((SECONDS + 60))
+while alive; do
+  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
+  sleep 0.2
+done
+code=0
+wait "$pid" || code=$?
+pid=
+((code == 0)) || fail "exit code $code"
+tail -1 stderr.log | grep -qxF "Saving best scores  ... [OK]" || fail "last line is not the save"
+echo "quit cleanly"
