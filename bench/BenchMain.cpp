@@ -87,8 +87,11 @@ void physicsRows(const PhysicsFigures& p) {
 void frameRows(const std::vector<FrameTime>& frames) {
     for (const FrameTime& f : frames) {
         s_RowLoad = f.load;
+        // The busiest picture has the tighter limit: 100 frames a second without a GPU.
+        const bool busiest = f.shadows && f.scene.find("largest") != std::string::npos;
+        const double limit = busiest ? 10.0 : 16.7;
         row("frame 1024 x 768, llvmpipe: " + f.scene + (f.shadows ? ", shadow map" : ", compatibility"),
-            format("%.2f ms", f.ms), "16.7 ms (60 Hz)", atMost(f.ms, 16.7));
+            format("%.2f ms", f.ms), busiest ? "10 ms (100 Hz)" : "16.7 ms (60 Hz)", atMost(f.ms, limit));
     }
 }
 
@@ -117,26 +120,29 @@ void sessionRows(const GameFigures& g) {
     row("  world lock held per frame (median)", format("%.2f ms", g.holdMedianMs), "", "");
     row("  world lock held per frame (90th percentile / longest)",
         format("%.2f", g.holdP90Ms) + format(" / %.2f ms", g.holdMaxMs), "", "");
-    row(format("  held for: animate %.2f ms, ", g.animateMs) + format("world %.2f ms, ", g.worldMs) +
+    row(format("  held for: animate %.2f, ", g.animateMs) + format("world %.2f, ", g.worldMs) +
             format("level test and overlay %.2f ms", g.overlayMs),
         "(means)", "", "");
-    row("  of which the render thread worked (the rest it waited or was not run)",
-        format("%.2f ms", g.workingMs), "", "");
+    row("  of which the render thread worked (the rest: waiting, not run)", format("%.2f ms", g.workingMs),
+        "", "");
 }
 
 void gameRows(const GameFigures& g, int sessionSeconds) {
     s_RowLoad = g.load;
     if (!g.skipped.empty()) {
-        row("process start to first frame", "-", "300 ms", "skipped");
+        row("process start to first frame", "-", "200 ms", "skipped");
         row("peak resident memory of a game session", "-", "150 MB", "skipped");
         std::printf("(game not measured: %s)\n", g.skipped.c_str());
         return;
     }
     const double best = *std::min_element(g.firstFrameMs.begin(), g.firstFrameMs.end());
     const double middle = median(g.firstFrameMs);
-    row(format("process start to first frame (median of %.0f starts)", double(g.firstFrameMs.size())),
-        format("%.0f ms", middle), "300 ms", atMost(middle, 300));
-    row("  fastest start", format("%.0f ms", best), "300 ms", atMost(best, 300));
+    row(format("process start to first frame (median of %.0f warm starts)", double(g.firstFrameMs.size())),
+        format("%.0f ms", middle), "200 ms", atMost(middle, 200));
+    row("  fastest start", format("%.0f ms", best), "200 ms", atMost(best, 200));
+    const double cold = median(g.coldFirstFrameMs);
+    row(format("  with an empty shader cache (median of %.0f starts)", double(g.coldFirstFrameMs.size())),
+        format("%.0f ms", cold), "600 ms", atMost(cold, 600));
     if (!g.sessionError.empty()) {
         row("peak resident memory of a game session", "-", "150 MB", "skipped");
         std::printf("(session not measured: %s)\n", g.sessionError.c_str());
@@ -144,6 +150,10 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
     }
     row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb),
         "150 MB", atMost(g.peakMb, 150));
+    row("  at the end: the GL driver's (LLVM, llvmpipe, GL libraries, JIT code)",
+        format("%.1f MB", g.driverMb), "", "");
+    row("  at the end: ours (program, libraries, heap, incl. our textures)", format("%.1f MB", g.ownMb), "",
+        "");
     sessionRows(g);
 }
 
@@ -176,7 +186,8 @@ int main(int argc, char** argv) {
     try {
         Watchdog watchdog;
         // The game first, while this process has no renderer threads of its own.
-        std::printf("== the game: %d starts and a %d s session\n", s_Starts, sessionSeconds);
+        std::printf("== the game: starts with an empty shader cache, %d warm starts and a %d s session\n",
+                    s_Starts, sessionSeconds);
         std::fflush(stdout);
         watchdog.stage("the game's starts and session", 240 + 2 * sessionSeconds);
         const GameFigures game = measureGame(s_Game, s_Data, s_Starts, sessionSeconds);

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +25,7 @@ namespace {
 
 const char* const s_FirstFrame = "first frame shown at ";
 const int s_FirstFrameLimitMs = 60000;
+const int s_ColdStarts = 3;
 const char* const s_LevelWon = "**** Well done!";
 const std::vector<std::string> s_QuietGame = {"TUMBLEWRECK_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy"};
 
@@ -80,9 +84,11 @@ private:
 
 /// Starts the game with its first frame reported ("report") or ending it ("quit"), and waits
 /// for that frame.
-std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFolder& folder,
-                                       const char* mode) {
+std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFolder& folder, const char* mode,
+                                       const std::string& cache) {
     std::vector<std::string> environment = s_QuietGame;
+    // The driver keeps its compiled shaders below XDG_CACHE_HOME, as the game does its own.
+    environment.push_back("XDG_CACHE_HOME=" + cache);
     environment.push_back(std::string("TUMBLEWRECK_FIRST_FRAME=") + mode);
     if (std::string(mode) == "report")
         environment.push_back("TUMBLEWRECK_PLAY_REPORT=1");
@@ -95,15 +101,51 @@ std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFol
     return game;
 }
 
-double firstFrame(const std::string& program, const GameFolder& folder) {
+double firstFrame(const std::string& program, const GameFolder& folder, const std::string& cache) {
     const double start = monotonicUs();
-    const std::unique_ptr<GameProcess> started = startGame(program, folder, "quit");
+    const std::unique_ptr<GameProcess> started = startGame(program, folder, "quit", cache);
     GameProcess& game = *started;
     const std::string text = game.errorText();
     const double shown = std::atof(text.c_str() + text.find(s_FirstFrame) + std::string(s_FirstFrame).size());
     int code = 0;
     game.finish(10000, code);
     return (shown - start) / 1e3;
+}
+
+/// Whether a mapping of the game belongs to the GL driver: its libraries, or code it made
+/// (executable anonymous memory is the rasteriser's compiled shaders).
+bool driverMapping(const std::string& header) {
+    static const char* const s_DriverLibraries[] = {"libLLVM", "_dri.so", "libGL",  "libglapi",  "libgallium",
+                                                    "libEGL",  "libgbm",  "libdrm", "libxcb-glx"};
+    for (const char* name : s_DriverLibraries)
+        if (header.find(name) != std::string::npos)
+            return true;
+    std::istringstream fields(header);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode >> path;
+    return path.empty() && permissions.find('x') != std::string::npos;
+}
+
+/// Splits the game's resident memory now into the GL driver's and the rest.
+void residentByOwner(pid_t pid, GameFigures& figures) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool driver = false;
+    long driverKb = 0, allKb = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+            driver = driverMapping(line);
+            continue;
+        }
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) {
+            allKb += kb;
+            if (driver)
+                driverKb += kb;
+        }
+    }
+    figures.driverMb = static_cast<double>(driverKb) / 1024.0;
+    figures.ownMb = static_cast<double>(allKb - driverKb) / 1024.0;
 }
 
 /// The values after "play report: <name>" in the game's standard error, read with pattern.
@@ -135,7 +177,8 @@ void readPlayReport(const std::string& text, GameFigures& f) {
 }
 
 void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
-    const std::unique_ptr<GameProcess> started = startGame(program, folder, "report");
+    const std::unique_ptr<GameProcess> started =
+        startGame(program, folder, "report", folder.path() + "/cache");
     GameProcess& game = *started;
     const std::string window = run({"xdotool", "search", "--sync", "--name", "^Tumblewreck"});
     const std::string id = window.substr(0, window.find('\n'));
@@ -163,6 +206,7 @@ void play(const std::string& program, const GameFolder& folder, int seconds, Gam
             run({"xdotool", "key", "space"});
         }
     }
+    residentByOwner(game.pid(), figures);
     run({"xdotool", "key", "Escape"});
     figures.peakMb = static_cast<double>(game.finish(10000, figures.exitCode)) / 1024.0;
     const std::string text = game.errorText();
@@ -188,8 +232,18 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
     GameFolder folder(data);
     const std::string game = fs::absolute(program).string();
     try {
+        for (int i = 0; i < s_ColdStarts; ++i) {
+            // Each in a cache folder of its own that is still empty: the first start ever.
+            figures.coldFirstFrameMs.push_back(
+                firstFrame(game, folder, folder.path() + "/cold" + std::to_string(i)));
+            std::printf("start %d with an empty shader cache: first frame after %.0f ms\n", i + 1,
+                        figures.coldFirstFrameMs.back());
+            std::fflush(stdout);
+        }
+        // The warm starts share one cache, filled by a start that is not counted.
+        firstFrame(game, folder, folder.path() + "/cache");
         for (int i = 0; i < starts; ++i) {
-            figures.firstFrameMs.push_back(firstFrame(game, folder));
+            figures.firstFrameMs.push_back(firstFrame(game, folder, folder.path() + "/cache"));
             std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
             std::fflush(stdout);
             figures.load = loadAverage();

@@ -6,9 +6,14 @@
 /// Figures of the real game on the display this process is given (a virtual one under
 /// xvfb-run): start-up and a session of play.
 struct GameFigures {
-    std::string skipped;              ///< why the game was not measured; empty when it was
-    std::vector<double> firstFrameMs; ///< process start to first frame, one per start
-    double peakMb = 0;                ///< peak resident memory of the session
+    std::string skipped;                  ///< why the game was not measured; empty when it was
+    std::vector<double> firstFrameMs;     ///< process start to first frame, one per start
+    std::vector<double> coldFirstFrameMs; ///< the same with an empty shader cache
+    double peakMb = 0;
+    // Resident memory at the end of the session by owner (from the game's smaps), MB:
+    double driverMb = 0; ///< the GL driver: its libraries (LLVM, llvmpipe, GL) and its JIT code
+    double ownMb = 0;    ///< the rest: the game's program, its other libraries, heap and anonymous ///< peak
+                         ///< resident memory of the session
     int throws = 0;
     int levelsWon = 0;
     int exitCode = 0;         ///< the session's; -1 when it had to be killed

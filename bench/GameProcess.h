@@ -27,6 +27,8 @@ public:
     bool waitForText(const std::string& text, int timeoutMs);
     /// Whether the game is still running.
     bool running();
+    /// The game's process id.
+    pid_t pid() const { return m_Pid; }
     /// Waits up to timeoutMs for the game to end, then kills it; returns its peak resident
     /// memory in kB and sets exitCode (-1 when it did not end by itself).
     long finish(int timeoutMs, int& exitCode);

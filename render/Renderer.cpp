@@ -216,6 +216,9 @@ void shadowPass(RendererResources& r) {
     setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
     setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(s_ShadowSlopeBias));
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    // Only the depth of this pass is read back; its colour target is never sampled, so the
+    // rasteriser is spared writing it.
+    setRenderState(D3DRS_COLORWRITEENABLE, 0);
     drawFigures(light);
     // Front faces of the boxes are culled, so their back faces write the shadow depth.
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
@@ -225,6 +228,7 @@ void shadowPass(RendererResources& r) {
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
     setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(0.0f));
+    setRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL);
     r.shadowDepth->unbind();
     r.shadowColour->unbind();
 }

@@ -220,6 +220,9 @@ void Device::State::applyRenderStates() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+    const DWORD channels = renderStates[D3DRS_COLORWRITEENABLE];
+    glColorMask((channels & D3DCOLORWRITEENABLE_RED) != 0, (channels & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (channels & D3DCOLORWRITEENABLE_BLUE) != 0, (channels & D3DCOLORWRITEENABLE_ALPHA) != 0);
 }
 
 void Device::State::applySampler() {
@@ -335,6 +338,7 @@ Device::Device(UINT width, UINT height) : m_State(new State) {
     s.renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
     s.renderStates[D3DRS_LIGHTING] = 1;
     s.renderStates[D3DRS_TEXTUREFACTOR] = 0xffffffffu;
+    s.renderStates[D3DRS_COLORWRITEENABLE] = D3DCOLORWRITEENABLE_ALL;
     s.stageStates[D3DTSS_COLOROP] = D3DTOP_MODULATE;
     s.stageStates[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
     s.stageStates[D3DTSS_COLORARG2] = D3DTA_CURRENT;
@@ -406,6 +410,7 @@ HRESULT Device::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR colo
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
                      ((color >> 24) & 0xff) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {

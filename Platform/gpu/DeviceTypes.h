@@ -124,6 +124,16 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_TEXTUREFACTOR = 60,        ///< D3DCOLOR [0xffffffff]
     D3DRS_SLOPESCALEDEPTHBIAS = 175, ///< float bits [0]
     D3DRS_DEPTHBIAS = 195,           ///< float bits, in depth units of [0, 1] [0]
+    D3DRS_COLORWRITEENABLE = 168,    ///< D3DCOLORWRITEENABLE bits of the channels draws write [all]
+};
+
+/// Channels a draw writes (D3DRS_COLORWRITEENABLE); clears write every channel regardless.
+enum D3DCOLORWRITEENABLE : DWORD {
+    D3DCOLORWRITEENABLE_RED = 1,
+    D3DCOLORWRITEENABLE_GREEN = 2,
+    D3DCOLORWRITEENABLE_BLUE = 4,
+    D3DCOLORWRITEENABLE_ALPHA = 8,
+    D3DCOLORWRITEENABLE_ALL = 15,
 };
 
 /// Cull modes, as seen on screen.

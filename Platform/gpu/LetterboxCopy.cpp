@@ -13,6 +13,8 @@ void copyLetterboxed(unsigned readFramebuffer, int pictureWidth, int pictureHeig
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     // Only the bars need the black, but one clear of the whole target is cheaper than four
     // small ones and leaves nothing of an earlier, differently shaped frame behind.
+    // Whatever channels the last draw wrote, the copy writes them all.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!box.empty()) {

@@ -96,6 +96,25 @@ TEST_F(DeviceTest, NearerSurfaceWinsWhateverTheDrawingOrder) {
     EXPECT_EQ(s_Red, pixel(s_Size / 2, s_Size / 2));
 }
 
+TEST_F(DeviceTest, ColourWritesOffKeepTheDepthButNotTheColourAndClearsStillClear) {
+    device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    clear(D3DCOLOR_ARGB(255, 0, 0, 255));
+    device().SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    textureOnly(texture(1, 1, {s_Red}));
+    drawSquare(square(0.25f));
+    EXPECT_EQ(s_Blue, pixel(s_Size / 2, s_Size / 2));
+    // The depth the masked draw wrote hides a farther square drawn with colour on.
+    device().SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL);
+    textureOnly(texture(1, 1, {s_Green}));
+    drawSquare(square(0.75f));
+    EXPECT_EQ(s_Blue, pixel(s_Size / 2, s_Size / 2));
+    // A clear writes every channel whatever the last draw wrote.
+    device().SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    drawSquare(square(0.5f));
+    clear(D3DCOLOR_ARGB(255, 255, 255, 255));
+    EXPECT_EQ(s_White, pixel(s_Size / 2, s_Size / 2));
+}
+
 TEST_F(DeviceTest, CullModesKeepTheirMeaningOnScreen) {
     // Corners clockwise as seen on screen (y up): top-left, top-right, bottom-right.
     const std::vector<float> clockwise = {-1, 1, 0, 0, 0, 1, 0,  0, 0, 1, 1, 1, 0, 0, 0,
