@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays the real game while its window changes shape, as a player might: before each throw the
+# Starts the real game with -fullscreen, leaves fullscreen for the requested size, and plays
+# while its window changes shape, as a player might: before each throw the
 # window is made wider, taller, fullscreen (F11, Alt+Enter) and back, and maximised and back.
 # At every shape a screenshot must show the 1024 x 768 picture filling one dimension with its
 # aspect kept and black bars on the other; each throw aims at the point of the picture the
@@ -38,13 +39,19 @@ cd "$run"
 
 readonly picture_w=1024 picture_h=768 screen=1280x1024
 start_window_manager
-"$game" >stdout.log 2>stderr.log &
+"$game" -fullscreen >stdout.log 2>stderr.log &
 pid=$!
 wait_for 180 "Init thread  [OK]"
 win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
 [[ -n "$win" ]] || fail "no game window"
-wait_geometry "$win" ${picture_w}x${picture_h}
+wait_geometry "$win" "$screen"
+sleep 1
+shot started-fullscreen "$win"
+check_picture started-fullscreen 1280 1024
+grep -qxF "Screen resolution: ${picture_w}x${picture_h}" stderr.log || fail "the back buffer is not the requested size"
 xdotool windowactivate --sync "$win"
+xdotool key F11
+wait_geometry "$win" ${picture_w}x${picture_h}
 xdotool key space
 sleep 1.5
 
