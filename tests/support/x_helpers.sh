@@ -22,6 +22,19 @@ wait_for() {
     sleep 0.2
   done
 }
+# quit_with <key> <seconds> : presses the key and expects the program to end within that
+# time with exit status 0.
+quit_with() {
+  xdotool key "$1"
+  local limit=$((SECONDS + $2)) status=0
+  while alive; do
+    ((SECONDS < limit)) || fail "still running $2 s after $1"
+    sleep 0.1
+  done
+  wait "$pid" || status=$?
+  pid=
+  ((status == 0)) || fail "exit status $status after $1"
+}
 # shot <name> [window] : screenshot of the whole screen, or of one window only.
 shot() { import -window "${2:-root}" "$artifacts/$1.png"; }
 

@@ -111,14 +111,5 @@ if grep -E '^(key (down|up) 13|scan (down|up) (40|68))$' "$out"; then
   fail "a fullscreen key reached the application"
 fi
 
-xdotool key Escape
-limit=$((SECONDS + 5))
-while alive; do
-  ((SECONDS < limit)) || fail "the window is still open five seconds after Esc"
-  sleep 0.1
-done
-status=0
-wait "$pid" || status=$?
-pid=
-((status == 0)) || fail "exit status $status"
+quit_with Escape 5
 echo "Esc still closes the window"

@@ -107,16 +107,7 @@ else
 fi
 
 # Quit: shutdown lines, exit code 0, a complete best-score file.
-xdotool key q
-code=0
-limit=$((SECONDS + 60))
-while alive; do
-  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
-  sleep 0.2
-done
-wait "$pid" || code=$?
-pid=
-((code == 0)) || fail "exit code $code"
+quit_with q 60
 tail -1 stderr.log | grep -qxF "Saving best scores  ... [OK]" || fail "last line is not the save"
 [[ $(stat -c %s .scores) -eq 68 ]] || fail ".scores is $(stat -c %s .scores) bytes"
 [[ ! -e .scores.tmp ]] || fail "the temporary score file was left behind"

@@ -83,15 +83,6 @@ for shape in "${shapes[@]}"; do
 done
 echo "$throws throws at window shapes: ${shapes[*]}; bone breakers: $(grep -c '^Bone breaker !$' stderr.log || true)"
 
-xdotool key q
-limit=$((SECONDS + 60))
-while alive; do
-  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
-  sleep 0.2
-done
-code=0
-wait "$pid" || code=$?
-pid=
-((code == 0)) || fail "exit code $code"
+quit_with q 60
 tail -1 stderr.log | grep -qxF "Saving best scores  ... [OK]" || fail "last line is not the save"
 echo "quit cleanly"

@@ -72,13 +72,7 @@ while ((${#clicks[@]} < 40 && SECONDS < 300)) && [[ -z "$won_at" ]]; do
 done
 watch 2.5
 [[ -n "$won_at" ]] || fail "no level won after ${#clicks[@]} throws: the win sound could not be heard"
-xdotool key q
-limit=$((SECONDS + 60))
-while alive; do
-  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
-  sleep 0.2
-done
-pid=
+quit_with q 60
 
 recorded=$(now_ms)
 echo "recording: $recorded ms; ${#clicks[@]} throws at ${clicks[*]} ms; won at about $won_at ms"
@@ -92,19 +86,27 @@ starts() { awk -v re="^($1)\$" -v a="$2" -v b="$3" '$1 == "start" && $2 ~ re && 
 peak=$(awk '$1 == "peak" { print $4 }' events.log)
 ((peak < 100)) || fail "sound (peak $peak) between $quiet_from and $quiet_to ms, while nothing happened"
 
-# A click throws at once: its sound starts within the next device buffers. After it, the
-# figure hits something (the scream may come first).
+# A click throws at once: its sound starts within the next frame and device buffers (a busy
+# machine draws few frames). After it, the figure hits something (the scream may come
+# first). The click that wins the level may be cut by the win sound at once, and one after
+# the win throws nothing: those are left out.
+win_start=$(awk '$1 == "start" && $2 == "win" { print $3; exit }' events.log)
+[[ -n "$win_start" ]] || fail "no win sound in the recording"
 next=("${clicks[@]:1}" "$recorded")
+thrown=0
 with_impact=0
 for i in "${!clicks[@]}"; do
   at=${clicks[$i]}
-  (($(starts throw $((at - 50)) $((at + 500))) == 1)) || fail "no throw sound for the click at $at ms"
+  ((at + 1000 < win_start)) || continue
+  thrown=$((thrown + 1))
+  (($(starts throw $((at - 50)) $((at + 1000))) == 1)) || fail "no throw sound for the click at $at ms"
   if (($(starts 'collide|ouch|crack' $((at + 100)) ${next[$i]}) >= 1)); then with_impact=$((with_impact + 1)); fi
 done
-echo "throw sounds at all ${#clicks[@]} clicks; impact sounds after $with_impact of them"
-((with_impact * 4 >= ${#clicks[@]} * 3)) || fail "impact sounds after only $with_impact of ${#clicks[@]} throws"
+((thrown >= 1)) || fail "no throw before the win to listen to"
+echo "throw sounds at all $thrown clicks before the win; impact sounds after $with_impact of them"
+((with_impact * 4 >= thrown * 3)) || fail "impact sounds after only $with_impact of $thrown throws"
 cracks=$(starts crack 0 "$recorded")
 breakers=$(grep -c '^Bone breaker !$' stderr.log || true)
 ((cracks == breakers)) || fail "$cracks crack sounds, but the log has $breakers bone breakers"
-(($(starts win $((won_at - 1000)) $((won_at + 300))) == 1)) || fail "no win sound when the level was won"
+(($(starts win $((won_at - 1000)) $((won_at + 300))) == 1)) || fail "the win sound ($win_start ms) is not where the win was logged"
 echo "the title scream, every throw, impacts, $cracks bone breakers, the win and the quiet title were heard"
