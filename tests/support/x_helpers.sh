@@ -52,6 +52,7 @@ start_window_manager() {
     ((SECONDS < limit)) || fail "the window manager did not start"
     sleep 0.1
   done
+  rm -f "$config"
 }
 # geometry <window> : "WxH" of the window's client area.
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: //p'; }
