@@ -41,68 +41,54 @@ void FxParameter::checkHandle() const {
         throw FxException("FxParameter - parameter used before initialization!");
 }
 
-void FxParameter::set(float f) {
+template <typename T_Call> void FxParameter::apply(const char* callText, T_Call call) {
     checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
-    QUARN_D3D_CHECK(e->SetFloat(p, f));
+    QUARN_D3D_CHECK_AS(call(m_Effect, m_Handle), callText);
+}
+
+void FxParameter::set(float f) {
+    apply("e->SetFloat(p,f)", [&](Effect* e, D3DXHANDLE p) { return e->SetFloat(p, f); });
 }
 
 void FxParameter::set(float x, float y, float z, float w) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
     D3DXVECTOR4 v;
     v.x = x;
     v.y = y;
     v.z = z;
     v.w = w;
-    QUARN_D3D_CHECK(e->SetVector(p, &v));
+    apply("e->SetVector(p,&v)", [&](Effect* e, D3DXHANDLE p) { return e->SetVector(p, &v); });
 }
 
 void FxParameter::set(float x, float y, float z) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
+    // The fourth component stays 0, as the vector starts.
     D3DXVECTOR4 v4;
     v4.x = x;
     v4.y = y;
     v4.z = z;
-    QUARN_D3D_CHECK(e->SetVector(p, &v4));
+    apply("e->SetVector(p,&v4)", [&](Effect* e, D3DXHANDLE p) { return e->SetVector(p, &v4); });
 }
 
 void FxParameter::set(float x, float y) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
     D3DXVECTOR4 v4;
     v4.x = x;
     v4.y = y;
-    QUARN_D3D_CHECK(e->SetVector(p, &v4));
+    apply("e->SetVector(p,&v4)", [&](Effect* e, D3DXHANDLE p) { return e->SetVector(p, &v4); });
 }
 
 void FxParameter::set(Texture* tex) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
-    QUARN_D3D_CHECK(e->SetTexture(p, tex));
+    apply("e->SetTexture(p,tex)", [&](Effect* e, D3DXHANDLE p) { return e->SetTexture(p, tex); });
 }
 
 void FxParameter::set(const D3DXMATRIX& matr) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
-    QUARN_D3D_CHECK(e->SetMatrix(p, &matr));
+    apply("e->SetMatrix(p,&matr)", [&](Effect* e, D3DXHANDLE p) { return e->SetMatrix(p, &matr); });
 }
 
 void FxParameter::set(const Math::Matrix4x4& matr) {
-    checkHandle();
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
     // The 16 floats in memory order, row by row.
     D3DXMATRIX m;
     std::memcpy(&m.m[0][0], matr.data(), sizeof m.m);
-    QUARN_D3D_CHECK_AS(e->SetMatrix(p, &m), "e->SetMatrix(p,(D3DXMATRIX *)&(matr.at(0,0)))");
+    apply("e->SetMatrix(p,(D3DXMATRIX *)&(matr.at(0,0)))",
+          [&](Effect* e, D3DXHANDLE p) { return e->SetMatrix(p, &m); });
 }
 
 void FxParameter::set(TransformKind kind) {
@@ -130,9 +116,7 @@ void FxParameter::set(TransformKind kind) {
     }
     // The slots hold row-vector matrices; the shader multiplies with the matrix on the left.
     D3DXMatrixTranspose(&matr, &matr);
-    Effect* e = m_Effect;
-    D3DXHANDLE p = m_Handle;
-    QUARN_D3D_CHECK(e->SetMatrix(p, &matr));
+    apply("e->SetMatrix(p,&matr)", [&](Effect* e, D3DXHANDLE p) { return e->SetMatrix(p, &matr); });
 }
 
 } // namespace D3DHelpers

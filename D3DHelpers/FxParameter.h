@@ -54,6 +54,9 @@ public:
 
 private:
     void checkHandle() const;
+    /// Checks the handle, then runs call(effect, handle); a failure code throws D3DException
+    /// naming callText.
+    template <typename T_Call> void apply(const char* callText, T_Call call);
 
     Platform::Effect* m_Effect = nullptr;
     Platform::D3DXHANDLE m_Handle = nullptr;

@@ -149,6 +149,42 @@ TEST_F(FxShaderTest, UninitialisedObjectsThrowBeforeTouchingAnEffect) {
     EXPECT_EQ(parameterText, failure([&] { parameter.set(static_cast<Texture*>(nullptr)); }));
 }
 
+TEST_F(FxShaderTest, ASetTheEffectRefusesNamesTheDocumentedCall) {
+    FxShader shader;
+    shader.init(R"(
+attribute vec4 Pos : POSITION;
+uniform vec4 Color;
+texture Tex;
+vec4 vp() { return Pos; }
+vec4 fp() { return Color; }
+technique t { pass P0 { VertexShader = compile vs_2_0 vp(); PixelShader = compile ps_2_0 fp(); } }
+)");
+    FxParameter colour, tex;
+    colour.init(shader, "Color");
+    tex.init(shader, "Tex");
+    D3DXMATRIX platformMatrix;
+    struct Case {
+        std::function<void()> set;
+        std::string call;
+    };
+    // A texture parameter takes no numbers and a vector no texture.
+    const Case cases[] = {
+        {[&] { tex.set(1.0f); }, "e->SetFloat(p,f)"},
+        {[&] { tex.set(1.0f, 2.0f, 3.0f, 4.0f); }, "e->SetVector(p,&v)"},
+        {[&] { tex.set(1.0f, 2.0f, 3.0f); }, "e->SetVector(p,&v4)"},
+        {[&] { tex.set(1.0f, 2.0f); }, "e->SetVector(p,&v4)"},
+        {[&] { colour.set(static_cast<Texture*>(nullptr)); }, "e->SetTexture(p,tex)"},
+        {[&] { tex.set(platformMatrix); }, "e->SetMatrix(p,&matr)"},
+        {[&] { tex.set(Matrix4x4::identity()); }, "e->SetMatrix(p,(D3DXMATRIX *)&(matr.at(0,0)))"},
+        {[&] { tex.set(FxParameter::PROJECTION); }, "e->SetMatrix(p,&matr)"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = failure(c.set);
+        EXPECT_EQ(0u, text.rfind("Error " + c.call + " (line ", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("FxParameter.cpp)")) << text;
+    }
+}
+
 TEST_F(FxShaderTest, ShortVectorsArePaddedWithZeros) {
     FxShader shader;
     shader.init(s_ColourEffect);
