@@ -1,6 +1,6 @@
 #include "GPUHelpers/Box.h"
 
-#include "System/Assert.h"
+#include "GPUHelpers/SharedShape.h"
 
 namespace Quarn {
 namespace GPUHelpers {
@@ -26,6 +26,10 @@ const Face s_Faces[6] = {
     {{0, 0, 1}, {{0, 0, 1}, {1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}}},
 };
 
+SharedShape shared() {
+    return SharedShape(Box::s_Box, Box::s_UsageCounter, &Box::emit, "s_Box");
+}
+
 } // namespace
 
 void Box::emit(SimpleMesh& mesh) {
@@ -45,31 +49,19 @@ void Box::emit(SimpleMesh& mesh) {
 }
 
 void Box::create() {
-    QUARN_ASSERT(s_Box == NULL);
-    s_Box = SimpleMesh::buildTriangleList(&emit);
-    s_UsageCounter = 1;
+    shared().create();
 }
 
 void Box::acquire() {
-    if (s_UsageCounter == 0) {
-        create();
-        return;
-    }
-    QUARN_ASSERT(s_Box != NULL);
-    ++s_UsageCounter;
+    shared().acquire();
 }
 
 void Box::release() {
-    QUARN_ASSERT(s_UsageCounter > 0);
-    if (--s_UsageCounter == 0) {
-        delete s_Box;
-        s_Box = nullptr;
-    }
+    shared().release();
 }
 
 void Box::draw() {
-    QUARN_ASSERT(s_Box != NULL);
-    s_Box->draw();
+    shared().draw();
 }
 
 } // namespace GPUHelpers

@@ -1,12 +1,20 @@
 #include "GPUHelpers/Square.h"
 
-#include "System/Assert.h"
+#include "GPUHelpers/SharedShape.h"
 
 namespace Quarn {
 namespace GPUHelpers {
 
 SimpleMesh* Square::s_Square = nullptr;
 int Square::s_UsageCounter = 0;
+
+namespace {
+
+SharedShape shared() {
+    return SharedShape(Square::s_Square, Square::s_UsageCounter, &Square::emit, "s_Square");
+}
+
+} // namespace
 
 void Square::emit(SimpleMesh& mesh) {
     static const float s_Corners[6][2] = {{-1, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
@@ -18,30 +26,19 @@ void Square::emit(SimpleMesh& mesh) {
 }
 
 void Square::create() {
-    QUARN_ASSERT(s_Square == NULL);
-    s_Square = SimpleMesh::buildTriangleList(&emit);
-    s_UsageCounter = 1;
+    shared().create();
 }
 
 void Square::acquire() {
-    if (s_UsageCounter == 0)
-        create();
-    else
-        ++s_UsageCounter;
-    QUARN_ASSERT(s_Square != NULL);
+    shared().acquire();
 }
 
 void Square::release() {
-    QUARN_ASSERT(s_UsageCounter > 0);
-    if (--s_UsageCounter == 0) {
-        delete s_Square;
-        s_Square = nullptr;
-    }
+    shared().release();
 }
 
 void Square::draw() {
-    QUARN_ASSERT(s_Square != NULL);
-    s_Square->draw();
+    shared().draw();
 }
 
 } // namespace GPUHelpers
