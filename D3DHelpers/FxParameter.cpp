@@ -14,9 +14,7 @@ namespace D3DHelpers {
 using namespace Platform;
 
 void FxParameter::init(const FxShader& shader, const char* name) {
-    m_Effect = shader.effect();
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
+    m_Effect = initializedEffect(shader.effect());
     m_Name = name;
     m_Handle = m_Effect->GetParameterByName(NULL, name);
     if (m_Handle == nullptr)
@@ -24,9 +22,7 @@ void FxParameter::init(const FxShader& shader, const char* name) {
 }
 
 void FxParameter::init(const FxShader& shader, const char* name, unsigned index) {
-    m_Effect = shader.effect();
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
+    m_Effect = initializedEffect(shader.effect());
     m_Name = name;
     D3DXHANDLE array = m_Effect->GetParameterByName(NULL, name);
     if (array == nullptr)
@@ -92,8 +88,7 @@ void FxParameter::set(const Math::Matrix4x4& matr) {
 }
 
 void FxParameter::set(TransformKind kind) {
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
+    initializedEffect(m_Effect);
     checkHandle();
     Device* device = QUARN_DIRECT3D_DEVICE;
     if (device == nullptr)

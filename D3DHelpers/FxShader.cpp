@@ -35,11 +35,15 @@ void FxShader::init(const char* code) {
     m_Owner = true;
 }
 
-unsigned FxShader::begin() {
-    if (m_Effect == nullptr)
+Effect* initializedEffect(Effect* effect) {
+    if (effect == nullptr)
         throw FxException("FxShader - shader used before initialization!");
+    return effect;
+}
+
+unsigned FxShader::begin() {
     UINT passes = 0;
-    Effect* e = m_Effect;
+    Effect* e = initializedEffect(m_Effect);
     QUARN_D3D_CHECK(e->Begin(&passes, 0));
     // Only the first pass of any technique is drawn.
     QUARN_D3D_CHECK(e->BeginPass(0));
@@ -47,9 +51,7 @@ unsigned FxShader::begin() {
 }
 
 void FxShader::end() {
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
-    Effect* e = m_Effect;
+    Effect* e = initializedEffect(m_Effect);
     QUARN_D3D_CHECK(e->EndPass());
     QUARN_D3D_CHECK(e->End());
 }

@@ -34,5 +34,9 @@ private:
     bool m_Owner = false;
 };
 
+/// `effect` itself, for a shader, technique or parameter about to use it; null (used before
+/// init) throws FxException "FxShader - shader used before initialization!".
+Platform::Effect* initializedEffect(Platform::Effect* effect);
+
 } // namespace D3DHelpers
 } // namespace Quarn

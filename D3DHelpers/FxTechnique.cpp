@@ -9,9 +9,7 @@ namespace D3DHelpers {
 using namespace Platform;
 
 void FxTechnique::init(const FxShader& shader, const char* name) {
-    m_Effect = shader.effect();
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
+    m_Effect = initializedEffect(shader.effect());
     m_Name = name;
     m_Handle = m_Effect->GetTechniqueByName(name);
     if (m_Handle == nullptr)
@@ -22,9 +20,7 @@ void FxTechnique::init(const FxShader& shader, const char* name) {
 }
 
 void FxTechnique::activate() {
-    if (m_Effect == nullptr)
-        throw FxException("FxShader - shader used before initialization!");
-    Effect* e = m_Effect;
+    Effect* e = initializedEffect(m_Effect);
     D3DXHANDLE t = m_Handle;
     QUARN_D3D_CHECK(e->SetTechnique(t));
 }
