@@ -142,6 +142,16 @@ void RagdollController::addTip(const AnimatedMesh::FramePointer& node, dBodyID b
     tag(tip, node);
 }
 
+dGeomID RagdollController::attachBox(dBodyID body, const Vector3f& sides) {
+    dMass mass;
+    dMassSetZero(&mass);
+    dMassSetBox(&mass, 1, sides.x(), sides.y(), sides.z());
+    dGeomID geom = dCreateBox(m_Space, sides.x(), sides.y(), sides.z());
+    dGeomSetBody(geom, body);
+    dBodySetMass(body, &mass);
+    return geom;
+}
+
 dBodyID RagdollController::createBoneBox(Vector3f p0, Vector3f p1, float size, const Matrix4x4& boneWorld) {
     const Vector3f d = p1 - p0;
     if (d.length() < 1e-10f)
@@ -159,12 +169,7 @@ dBodyID RagdollController::createBoneBox(Vector3f p0, Vector3f p1, float size, c
             rotation[4 * r + c] = boneWorld(r, c);
     dBodySetRotation(body, rotation);
 
-    dMass mass;
-    dMassSetZero(&mass);
-    dMassSetBox(&mass, 1, length, size, size);
-    dGeomID geom = dCreateBox(m_Space, length, size, size);
-    dGeomSetBody(geom, body);
-    dBodySetMass(body, &mass);
+    dGeomID geom = attachBox(body, Vector3f(length, size, size));
     dBodySetData(body, nullptr);
     m_Bodies.push_back(body);
     m_Geoms.push_back(geom);
@@ -217,12 +222,7 @@ void RagdollController::createDoubleHinge(dBodyID b1, dBodyID b2, const Tuple3f&
     const float edge = 0.05f;
     dBodyID connector = dBodyCreate(m_World);
     dBodySetPosition(connector, anchor.x(), anchor.y(), anchor.z());
-    dMass mass;
-    dMassSetZero(&mass);
-    dMassSetBox(&mass, 1, edge, edge, edge);
-    dGeomID geom = dCreateBox(m_Space, edge, edge, edge);
-    dGeomSetBody(geom, connector);
-    dBodySetMass(connector, &mass);
+    dGeomID geom = attachBox(connector, Vector3f(edge, edge, edge));
     dBodySetData(connector, new BodyNfo(this, nullptr));
     m_ConnectorBodies.push_back(connector);
     m_ConnectorGeoms.push_back(geom);

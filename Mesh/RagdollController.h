@@ -124,6 +124,8 @@ private:
                          const AnimatedMesh::FramePointer& parentNode, const BuildContext& context);
     void addTip(const AnimatedMesh::FramePointer& node, dBodyID body, const Math::Matrix4x4& world,
                 const Math::Vector3f& parentPos, const BuildContext& context);
+    /// Gives body the mass of a box of unit density and the box geometry, in the ragdoll's space.
+    dGeomID attachBox(dBodyID body, const Math::Vector3f& sides);
     dBodyID createBoneBox(Math::Vector3f p0, Math::Vector3f p1, float size, const Math::Matrix4x4& boneWorld);
     void createDoubleHinge(dBodyID b1, dBodyID b2, const Math::Tuple3f& anchor, const Math::Tuple3f& axis1,
                            const Math::Tuple3f& axis2, float lo1, float hi1, float lo2, float hi2);
