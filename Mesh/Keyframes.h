@@ -50,6 +50,18 @@ struct Keyframes {
         auto found = boneNametoAnimationIndex.find(frameName);
         return found == boneNametoAnimationIndex.end() ? nullptr : &bonekeys[found->second];
     }
+
+    /// The track of the frame with this name; for a frame that is not animated, null, with
+    /// translation and scale set to rest (no offset, unit scale) and the rotation left as is.
+    const BoneKeys* trackOrRest(const std::string& frameName, Math::Tuple3f& translation,
+                                Math::Tuple3f& scale) const {
+        const BoneKeys* keys = track(frameName);
+        if (keys == nullptr) {
+            translation = Math::Tuple3f(0, 0, 0);
+            scale = Math::Tuple3f(1, 1, 1);
+        }
+        return keys;
+    }
 };
 
 } // namespace Mesh

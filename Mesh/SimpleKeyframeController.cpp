@@ -13,12 +13,9 @@ SimpleKeyframeController::SimpleKeyframeController(const Pointer<AnimatedMesh>& 
 void SimpleKeyframeController::boneTransform(float time, const AnimatedMesh::FramePointer& node,
                                              Math::Quaternion& rotation, Math::Tuple3f& translation,
                                              Math::Tuple3f& scale) const {
-    const BoneKeys* track = m_AnimatedMesh->keyframes().track(node->data().name);
-    if (track == nullptr) {
-        translation = Math::Tuple3f(0, 0, 0);
-        scale = Math::Tuple3f(1, 1, 1);
+    const BoneKeys* track = m_AnimatedMesh->keyframes().trackOrRest(node->data().name, translation, scale);
+    if (track == nullptr)
         return;
-    }
     const BoneKeys& keys = *track;
     std::int32_t k = static_cast<std::int32_t>(m_Key);
     rotation = keys.rotations[k].q;
