@@ -88,4 +88,46 @@ TEST(DeterminismTest, TheSameScriptGivesTheSamePosesEveryRun) {
         std::ofstream(record) << stamp << ' ' << first << '\n';
 }
 
+/// The build the test was compiled in, as far as it shapes the floating-point results:
+/// compiler and version, build type, sanitizer and the physics library's version (set by the
+/// build; see tests/game/CMakeLists.txt).
+#ifndef TUMBLEWRECK_FP_BUILD
+#define TUMBLEWRECK_FP_BUILD "unknown build"
+#endif
+
+/// The hash of the pinned script, recorded on purpose for each build whose floating-point code
+/// was run: the Release and Debug builds of this compiler with this physics library give the
+/// same hash. The sanitizer builds (RelWithDebInfo, asan and tsan) and other compilers,
+/// versions or physics libraries have not been run for it and may round differently: for
+/// them the pinned check skips and prints the hash the build gives, to be pinned here once
+/// two runs agree.
+///
+/// To accept a change that alters the simulation on purpose: run
+///   tests/game/GameTests --gtest_filter=DeterminismTest.TheScriptGivesTheHashPinnedForThisBuild
+/// in each pinned build, replace the hashes below by the ones the failures print, and say in
+/// the commit why the simulation changed.
+struct PinnedHash {
+    const char* build;
+    std::uint64_t hash;
+};
+const PinnedHash s_PinnedHashes[] = {
+    {"GNU 12.2.0 Release ODE 0.16.2", 3391835296545877827u},
+    {"GNU 12.2.0 Debug ODE 0.16.2", 3391835296545877827u},
+};
+
+TEST(DeterminismTest, TheScriptGivesTheHashPinnedForThisBuild) {
+    const std::string build = TUMBLEWRECK_FP_BUILD;
+    const std::uint64_t hash = play(Script{0, 7});
+    for (const PinnedHash& pinned : s_PinnedHashes) {
+        if (build != pinned.build)
+            continue;
+        EXPECT_EQ(pinned.hash, hash) << "the simulation of build \"" << build
+                                     << "\" changed; if that is meant, pin the new hash " << hash << " in "
+                                     << __FILE__ << " (see the comment on s_PinnedHashes)";
+        return;
+    }
+    GTEST_SKIP() << "no hash pinned for build \"" << build << "\"; it gives " << hash
+                 << ": pin it in s_PinnedHashes once runs agree";
+}
+
 } // namespace
