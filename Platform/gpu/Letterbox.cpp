@@ -7,7 +7,8 @@ namespace Quarn {
 namespace Platform {
 
 Letterbox::Letterbox(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight)
-    : m_PictureWidth(pictureWidth), m_PictureHeight(pictureHeight) {
+    : m_PictureWidth(pictureWidth), m_PictureHeight(pictureHeight), m_AreaWidth(areaWidth),
+      m_AreaHeight(areaHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0)
         return;
     // The side that fills the area is exact; the other is rounded, so at 1:1 the picture
@@ -43,6 +44,17 @@ void Letterbox::toPicture(double areaX, double areaY, int& pictureX, int& pictur
     };
     pictureX = map(areaX, m_X, m_Width, m_PictureWidth);
     pictureY = map(areaY, m_Y, m_Height, m_PictureHeight);
+}
+
+void Letterbox::pointToPicture(int pointX, int pointY, int pointsWide, int pointsHigh, int& pictureX,
+                               int& pictureY) const {
+    if (pointsWide <= 0 || pointsHigh <= 0) {
+        pictureX = pictureY = 0;
+        return;
+    }
+    const double pixelsPerPointX = static_cast<double>(m_AreaWidth) / pointsWide;
+    const double pixelsPerPointY = static_cast<double>(m_AreaHeight) / pointsHigh;
+    toPicture((pointX + 0.5) * pixelsPerPointX, (pointY + 0.5) * pixelsPerPointY, pictureX, pictureY);
 }
 
 } // namespace Platform

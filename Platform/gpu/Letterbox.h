@@ -29,9 +29,15 @@ public:
     /// The picture pixel under a point of the area (pixels from the top-left corner,
     /// fractions allowed); points on the bars are clamped to the picture's nearest edge.
     void toPicture(double areaX, double areaY, int& pictureX, int& pictureY) const;
+    /// The picture pixel under a cursor position in screen points, in a window of
+    /// pointsWide x pointsHigh points whose drawable area is this letterbox's area: on
+    /// high-density displays a point covers several pixels, and its centre is taken.
+    void pointToPicture(int pointX, int pointY, int pointsWide, int pointsHigh, int& pictureX,
+                        int& pictureY) const;
 
 private:
     int m_PictureWidth, m_PictureHeight;
+    int m_AreaWidth, m_AreaHeight;
     int m_X = 0, m_Y = 0, m_Width = 0, m_Height = 0;
 };
 

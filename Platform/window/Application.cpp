@@ -119,10 +119,7 @@ void Application::State::toBackBuffer(int pointX, int pointY, int& x, int& y) co
         return;
     const Letterbox box(static_cast<int>(device->backBufferWidth()),
                         static_cast<int>(device->backBufferHeight()), pixelsWide, pixelsHigh);
-    // The centre of the point's first pixel, so that at 1:1 a point maps to itself.
-    const double scaleX = static_cast<double>(pixelsWide) / pointsWide;
-    const double scaleY = static_cast<double>(pixelsHigh) / pointsHigh;
-    box.toPicture((pointX + 0.5) * scaleX, (pointY + 0.5) * scaleY, x, y);
+    box.pointToPicture(pointX, pointY, pointsWide, pointsHigh, x, y);
 }
 
 void Application::State::handle(const SDL_Event& e) {

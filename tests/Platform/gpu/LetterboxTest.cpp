@@ -75,6 +75,31 @@ TEST(Letterbox, MapsAreaPointsToPicturePixelsAndClampsTheBars) {
     }
 }
 
+TEST(Letterbox, CursorPointsReachThePictureThroughTheDisplaysDensity) {
+    struct {
+        int area[2], points[2]; // drawable pixels, window points
+        int pointX, pointY;
+        int pictureX, pictureY;
+    } cases[] = {
+        {{1024, 768}, {1024, 768}, 100, 50, 100, 50},     // one pixel per point
+        {{2048, 1536}, {1024, 768}, 100, 50, 100, 50},    // two pixels per point, twice the picture
+        {{1024, 768}, {512, 384}, 100, 50, 201, 101},     // two pixels per point, the picture's size
+        {{3840, 2160}, {1920, 1080}, 960, 540, 512, 384}, // fullscreen on a dense display: the centre
+        {{3840, 2160}, {1920, 1080}, 100, 540, 0, 384},   // its left bar
+        {{1024, 768}, {0, 768}, 10, 10, 0, 0},            // no window to speak of
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "point (" << c.pointX << ", " << c.pointY << ") of " << c.points[0] << "x"
+                     << c.points[1] << " points over " << c.area[0] << "x" << c.area[1]);
+        const Letterbox box(1024, 768, c.area[0], c.area[1]);
+        int x = -1, y = -1;
+        box.pointToPicture(c.pointX, c.pointY, c.points[0], c.points[1], x, y);
+        EXPECT_EQ(x, c.pictureX);
+        EXPECT_EQ(y, c.pictureY);
+    }
+}
+
 /// Presenting into targets of other shapes, read back: what the window would show.
 class LetterboxPresentTest : public QuarnTest::GLFixture {
 protected:
