@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,14 @@ void raisePriority() {
 std::thread s_Thread;
 std::future<int> s_ThreadResult;
 
+/// When the process ends with the thread still running (the window system's library ends it
+/// when the display goes away), the thread is stopped before the world it steps is destroyed
+/// under it; a running std::thread would also abort the exit.
+void stopAtExit() {
+    if (s_Thread.joinable())
+        stopPhysicsThread(1000);
+}
+
 } // namespace
 
 int physicsThreadMain(void*) {
@@ -86,6 +95,8 @@ void startPhysicsThread() {
         raisePriority();
         return physicsThreadMain(nullptr);
     });
+    static const bool s_StopsAtExit = std::atexit(stopAtExit) == 0;
+    (void)s_StopsAtExit;
     s_ThreadResult = task.get_future();
     s_Thread = std::thread(std::move(task));
 }

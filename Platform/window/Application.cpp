@@ -182,6 +182,14 @@ Application& Application::instance() {
 Application::Application() : m_State(new State) {}
 
 Application::~Application() {
+    // Reached with a window still open only when the process ends without shutdown(): the
+    // window system's own library ends the process when its display goes away, and asking the
+    // vanished display to close the window then waits for an answer for ever. The system takes
+    // back everything at exit, so nothing is closed here.
+    if (m_State->window != nullptr || m_State->context != nullptr || m_State->device != nullptr) {
+        (void)m_State.release();
+        return;
+    }
     shutdown();
 }
 
