@@ -62,12 +62,16 @@ watch() {
     sleep 0.05
   done
 }
+# Throws that all go the same way keep hitting the same crates: the cursor moves round a few
+# points below the runner's head, so that the figures reach every part of the towers.
+aims=("515 675" "470 690" "560 690" "515 645" "440 670" "590 670")
 clicks=()
-while ((${#clicks[@]} < 40 && SECONDS < 300)) && [[ -z "$won_at" ]]; do
+while ((${#clicks[@]} < 60 && SECONDS < 420)) && [[ -z "$won_at" ]]; do
   watch "$s_RunnerToMiddle"
   [[ -z "$won_at" ]] || break
+  read -r x y <<<"${aims[$((${#clicks[@]} % ${#aims[@]}))]}"
   clicks+=("$(now_ms)")
-  throw_now
+  xdotool mousemove --window "$win" "$x" "$y" click 1
   alive || fail "the game ended while throwing"
 done
 watch 2.5
