@@ -23,11 +23,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f "$work/run/stderr.log" ]] && { echo "--- standard error of the game:" >&2; cat "$work/run/stderr.log" >&2; }
-  exit 1
-}
+game_log=$work/run/stderr.log
+source "$(dirname "$(realpath "$0")")/../support/x_helpers.sh"
 mkdir -p "$artifacts" "$work/run" "$work/home"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 
@@ -67,12 +64,7 @@ cd "$work/run"
 env -i HOME="$work/home" PATH="$root/usr/games:/usr/bin:/bin" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
   SDL_AUDIODRIVER=dummy TUMBLEWRECK_NO_DIALOGS=1 $exec_line >stdout.log 2>stderr.log &
 pid=$!
-limit=$((SECONDS + 180))
-until grep -qF "Init thread  [OK]" stderr.log; do
-  kill -0 "$pid" 2>/dev/null || fail "the game ended during start-up"
-  ((SECONDS < limit)) || fail "no start within 180 s"
-  sleep 0.2
-done
+wait_for 180 "Init thread  [OK]"
 grep -qF "Data from $root/usr/share/games/tumblewreck/data" stderr.log || fail "the game did not read the unpacked data"
 sleep 4
 shot=$artifacts/installed-title.png
@@ -89,16 +81,9 @@ awk -v w="$warm" -v d="$dark" 'BEGIN { exit !(w > 0.04 && d > 0.08) }' ||
   fail "no title lettering in the screenshot (warm $warm, dark $dark of its band)"
 echo "title shown: sky blue by $sky; lettering band $warm warm, $dark outline"
 
-xdotool search --name '^Tumblewreck' key q >/dev/null 2>&1 || xdotool key q
-code=0
-limit=$((SECONDS + 60))
-while kill -0 "$pid" 2>/dev/null; do
-  ((SECONDS < limit)) || fail "the game did not end within 60 s of q"
-  sleep 0.2
-done
-wait "$pid" || code=$?
-pid=
-((code == 0)) || fail "exit code $code after q"
+win=$(xdotool search --name '^Tumblewreck' | head -1)
+if [[ -n "$win" ]]; then xdotool windowfocus --sync "$win" 2>/dev/null || true; fi
+quit_with q 60
 scores=$work/home/.local/share/tumblewreck/.scores
 [[ $(stat -c %s "$scores" 2>/dev/null) == 68 ]] || fail "no 68-byte $scores"
 others=$(find "$work" -name '.scores*' ! -path "$scores")
