@@ -3,7 +3,10 @@
 // by comparing the recording with the start of each WAV file, and how loud given stretches
 // are. For the end-to-end sound test; it knows nothing of the game beyond its sound files.
 //
-//   sound_events <recording.raw> <sounds folder> [<from ms> <to ms>]...
+//   sound_events [--window <ms>] <recording.raw> <sounds folder> [<from ms> <to ms>]...
+//
+// The start of each sound is compared over 100 ms, or over the window given: a sound that
+// another one cut short (a new sound stops the one playing) is only found with a shorter one.
 //
 // Prints one line "start <sound> <ms>" per sound start found, in time order, then one line
 // "peak <from> <to> <peak>" per stretch asked for (peak: largest sample magnitude, 0-32767).
@@ -22,7 +25,6 @@
 namespace {
 
 constexpr int s_Rate = 22050;         // the sound files' rate; the recording is halved to it
-constexpr int s_Window = s_Rate / 10; // compared at the start of each sound: 100 ms
 constexpr std::size_t s_Buffer = 512; // the device's buffer, in samples at s_Rate
 constexpr double s_Match = 0.9;       // normalised correlation that counts as the sound
 const char* const s_Sounds[] = {"throw", "collide", "win", "argh", "crack", "ouch"};
@@ -87,10 +89,10 @@ std::vector<float> readRecording(const std::string& path) {
     return samples;
 }
 
-/// Normalised correlation of the recording at `at` with the start of a sound.
-double match(const std::vector<float>& recording, std::size_t at, const std::vector<float>& sound) {
+/// Normalised correlation of the recording at `at` with the first `window` samples of a sound.
+double match(const std::vector<float>& recording, std::size_t at, const std::vector<float>& sound, int window) {
     double both = 0, heard = 0, meant = 0;
-    for (int i = 0; i < s_Window; ++i) {
+    for (int i = 0; i < window; ++i) {
         const double r = recording[at + static_cast<std::size_t>(i)], s = sound[static_cast<std::size_t>(i)];
         both += r * s;
         heard += r * r;
@@ -106,25 +108,34 @@ double toMs(std::size_t sample) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int window = s_Rate / 10;
+    if (argc > 2 && std::string(argv[1]) == "--window") {
+        const int ms = std::atoi(argv[2]);
+        if (ms < 5 || ms > 1000)
+            fail(std::string("--window takes 5 to 1000 ms, not ") + argv[2]);
+        window = s_Rate * ms / 1000;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3 || argc % 2 == 0)
-        fail("usage: sound_events <recording.raw> <sounds folder> [<from ms> <to ms>]...");
+        fail("usage: sound_events [--window <ms>] <recording.raw> <sounds folder> [<from ms> <to ms>]...");
     const std::vector<float> recording = readRecording(argv[1]);
     std::vector<std::pair<std::size_t, const char*>> starts;
     for (const char* name : s_Sounds) {
         const std::vector<float> sound = readWav(std::string(argv[2]) + "/" + name + ".wav");
-        if (sound.size() < static_cast<std::size_t>(s_Window))
-            fail(std::string(name) + ".wav is shorter than 100 ms");
+        if (sound.size() < static_cast<std::size_t>(window))
+            fail(std::string(name) + ".wav is shorter than the window compared");
         // The game starts a sound at the beginning of one of the device's buffers (1024
         // frames, 512 samples here); resampling may shift it by a few samples. A tone also
         // resembles itself a buffer later: of matches closer than the window, the best one
         // is the start.
         std::size_t last = 0;
         double lastMatch = 0;
-        for (std::size_t buffer = 0; buffer + s_Buffer + s_Window <= recording.size(); buffer += s_Buffer) {
+        for (std::size_t buffer = 0; buffer + s_Buffer + static_cast<std::size_t>(window) <= recording.size(); buffer += s_Buffer) {
             std::size_t best = 0;
             double bestMatch = 0;
             for (std::size_t at = buffer; at < buffer + s_Buffer / 8; ++at) {
-                const double m = match(recording, at, sound);
+                const double m = match(recording, at, sound, window);
                 if (m > bestMatch) {
                     bestMatch = m;
                     best = at;
@@ -132,7 +143,7 @@ int main(int argc, char** argv) {
             }
             if (bestMatch < s_Match)
                 continue;
-            if (lastMatch > 0 && best < last + s_Window) {
+            if (lastMatch > 0 && best < last + static_cast<std::size_t>(window)) {
                 if (bestMatch <= lastMatch)
                     continue;
                 starts.pop_back();

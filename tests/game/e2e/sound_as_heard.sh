@@ -90,22 +90,30 @@ starts() { awk -v re="^($1)\$" -v a="$2" -v b="$3" '$1 == "start" && $2 ~ re && 
 peak=$(awk '$1 == "peak" { print $4 }' events.log)
 ((peak < 100)) || fail "sound (peak $peak) between $quiet_from and $quiet_to ms, while nothing happened"
 
+# The win sound where the win was logged. A new sound stops the one playing: the scream of the
+# last figure or an impact just after the win can cut the win sound before 100 ms of it are
+# heard, so around the win it is also looked for over 25 ms, about one device buffer. A sound
+# in the very frame of the win stops it before it is heard at all: that sound then starts
+# where the win was logged.
+"$events" --window 25 recording.raw "$data/sounds" >events_short.log
+# first_start <log> <sound regex> <from ms> <to ms> : the first such start in [from, to].
+first_start() { awk -v re="^($2)\$" -v a="$3" -v b="$4" '$1 == "start" && $2 ~ re && $3 >= a && $3 <= b { print $3; exit }' "$1"; }
+win_start=$(first_start events.log win $((won_at - 1000)) $((won_at + 300)))
+if [[ -z "$win_start" ]]; then
+  win_start=$(first_start events_short.log win $((won_at - 1000)) $((won_at + 300)))
+  [[ -z "$win_start" ]] || echo "the win sound at $win_start ms was cut short by the next sound"
+fi
+if [[ -z "$win_start" ]]; then
+  cut_by=$(awk -v a=$((won_at - 300)) -v b=$((won_at + 300)) \
+    '$1 == "start" && $2 != "throw" && $3 >= a && $3 <= b { print $2, $3; exit }' events_short.log)
+  [[ -n "$cut_by" ]] || fail "no win sound where the win was logged ($won_at ms)"
+  read -r cut_by win_start <<<"$cut_by"
+  echo "the win sound was cut at once by the $cut_by sound at $win_start ms"
+fi
 # A click throws at once: its sound starts within the next frame and device buffers (a busy
 # machine draws few frames). After it, the figure hits something (the scream may come
 # first). The click that wins the level may be cut by the win sound at once, and one after
 # the win throws nothing: those are left out.
-win_start=$(awk '$1 == "start" && $2 == "win" { print $3; exit }' events.log)
-cut_by=
-if [[ -z "$win_start" ]]; then
-  # A new sound stops the one playing: a scream or an impact in the frame that wins the level
-  # can cut the win sound before it can be recognised. That sound then starts where the win
-  # was logged.
-  cut_by=$(awk -v a=$((won_at - 300)) -v b=$((won_at + 300)) \
-    '$1 == "start" && $2 != "throw" && $3 >= a && $3 <= b { print $2, $3; exit }' events.log)
-  [[ -n "$cut_by" ]] || fail "no win sound in the recording"
-  read -r cut_by win_start <<<"$cut_by"
-  echo "the win sound was cut at once by the $cut_by sound at $win_start ms"
-fi
 next=("${clicks[@]:1}" "$recorded")
 thrown=0
 with_impact=0
@@ -122,6 +130,4 @@ echo "throw sounds at all $thrown clicks before the win; impact sounds after $wi
 cracks=$(starts crack 0 "$recorded")
 breakers=$(grep -c '^Bone breaker !$' stderr.log || true)
 ((cracks == breakers)) || fail "$cracks crack sounds, but the log has $breakers bone breakers"
-[[ -n "$cut_by" ]] || (($(starts win $((won_at - 1000)) $((won_at + 300))) == 1)) ||
-  fail "the win sound ($win_start ms) is not where the win was logged"
 echo "the title scream, every throw, impacts, $cracks bone breakers, the win and the quiet title were heard"
