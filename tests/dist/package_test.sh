@@ -11,9 +11,8 @@ set -euo pipefail
 build=$(realpath "$1")
 artifacts=$(realpath -m "$2")
 
-if [[ -z "${TUMBLEWRECK_PACKAGE_INSIDE_X:-}" ]]; then
-  TUMBLEWRECK_PACKAGE_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$artifacts"
-fi
+source "$(dirname "$(realpath "$0")")/../support/x_helpers.sh"
+run_inside_x 1024x768 "$@"
 
 work=$(mktemp -d)
 pid=

@@ -11,9 +11,8 @@ game=$(realpath "$1")
 data=$(realpath "$2")
 filter=${3:-}
 
-if [[ -z "${TUMBLEWRECK_DAMAGE_INSIDE_X:-}" ]]; then
-  TUMBLEWRECK_DAMAGE_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+source "$(dirname "$(realpath "$0")")/../support/x_helpers.sh"
+run_inside_x 1024x768 "$@"
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 
 # Start-up takes a few seconds on the software renderer; a busy machine may need many more.

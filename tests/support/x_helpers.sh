@@ -96,3 +96,12 @@ check_picture() {
 window_pixel() {
   echo $((box_x + ((2 * $1 + 1) * box_w) / (2 * picture_w))) $((box_y + ((2 * $2 + 1) * box_h) / (2 * picture_h)))
 }
+# run_inside_x <W>x<H> <the script's arguments> : runs the calling script again on a virtual X
+# display of that size, unless it already runs on one.
+run_inside_x() {
+  local screen=$1
+  shift
+  if [[ -z "${TUMBLEWRECK_INSIDE_X:-}" ]]; then
+    TUMBLEWRECK_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$@"
+  fi
+}

@@ -10,9 +10,8 @@
 set -euo pipefail
 demo=$(realpath "$1")
 artifacts=$(realpath -m "$2")
-if [[ -z "${QUARN_INSIDE_X:-}" ]]; then
-  QUARN_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$demo" "$artifacts"
-fi
+source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
+run_inside_x 1280x1024 "$@"
 
 run=$(mktemp -d)
 game_log=$run/stderr.log

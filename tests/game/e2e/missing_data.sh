@@ -8,9 +8,8 @@ set -euo pipefail
 game=$(realpath "$1")
 data=$(realpath "$2")
 
-if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
-  TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$data"
-fi
+source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
+run_inside_x 1024x768 "$@"
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 
 missing=(sounds/throw.wav sounds/ouch.wav textures/logo.png textures/concrete.png font/basefont.png

@@ -11,12 +11,10 @@ data=$(realpath "$2")
 artifacts=$(realpath -m "$3")
 here=$(dirname "$(realpath "$0")")
 
-if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
-  TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$data" "$artifacts"
-fi
+source "$here/../../support/x_helpers.sh"
+run_inside_x 1024x768 "$@"
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
-source "$here/../../support/x_helpers.sh"
 source "$here/play_helpers.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log

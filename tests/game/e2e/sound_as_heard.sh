@@ -13,13 +13,11 @@ events=$(realpath "$3")
 artifacts=$(realpath -m "$4")
 here=$(dirname "$(realpath "$0")")
 
-if [[ -z "${TUMBLEWRECK_E2E_INSIDE_X:-}" ]]; then
-  TUMBLEWRECK_E2E_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" "$data" "$events" "$artifacts"
-fi
+source "$here/../../support/x_helpers.sh"
+run_inside_x 1024x768 "$@"
 
 run=$(mktemp -d)
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
-source "$here/../../support/x_helpers.sh"
 source "$here/play_helpers.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*
