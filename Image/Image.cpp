@@ -1,6 +1,7 @@
 #include "Image/Image.h"
 
 #include "Image/ImageFormatManager.h"
+#include "Image/ImagePreload.h"
 #include "System/Fatal.h"
 
 namespace Quarn {
@@ -19,10 +20,20 @@ ImageFormat_plugin* pluginFor(const std::string& fileName) {
     return ImageFormatManager::instance().getPlugin(fileName.substr(dot + 1));
 }
 
+Image* read(const std::string& fileName) {
+    return pluginFor(fileName)->load(fileName);
+}
+
 } // namespace
 
 Image* loadImage(const std::string& fileName) {
-    return pluginFor(fileName)->load(fileName);
+    if (std::unique_ptr<Image> preloaded = ImagePreload::take(fileName))
+        return preloaded.release();
+    return read(fileName);
+}
+
+void preloadImages(const std::vector<std::string>& files) {
+    ImagePreload::start(files, &read);
 }
 
 void saveImage(const std::string& fileName, const Image& image) {

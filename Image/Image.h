@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Quarn {
 namespace Image {
@@ -27,6 +28,11 @@ public:
 /// matter). The caller owns the result. Throws Fatal when the name has no extension, no
 /// plug-in handles it, or the plug-in cannot read the file.
 Image* loadImage(const std::string& fileName);
+
+/// Starts reading `files` on a background thread, for loadImage to take later: a picture
+/// asked for while being read is waited for, and a file that cannot be read throws its error
+/// from that loadImage call, as it would have without the preload.
+void preloadImages(const std::vector<std::string>& files);
 
 /// Saves a picture in the format its file name's extension selects; failures throw Fatal.
 void saveImage(const std::string& fileName, const Image& image);

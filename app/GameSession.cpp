@@ -2,6 +2,7 @@
 
 #include "GPUHelpers/Box.h"
 #include "GPUHelpers/Square.h"
+#include "Image/Image.h"
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "Platform/audio/SoundChannel.h"
@@ -13,8 +14,8 @@
 #include "game/BestScores.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
-#include "game/FileLocations.h"
 #include "game/Figures.h"
+#include "game/FileLocations.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Impacts.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using Quarn::Math::Quaternion;
 using Quarn::Math::Vector2f;
@@ -54,6 +56,12 @@ struct Made {
 Made s_Made;
 const char* const s_CharacterFile = "data/characters/male.animesh";
 const char* const s_TitlePushBody = "Bip01_Spine2";
+/// The pictures the renderer and the overlay read before the first frame, in that order.
+const std::vector<std::string> s_StartPictures = {
+    "data/textures/logo.png",     "data/textures/arrow.png",         "data/textures/crate.png",
+    "data/textures/wood.png",     "data/textures/rust.png",          "data/textures/ground.png",
+    "data/textures/concrete.png", "data/characters/male_casual.jpg", "data/font/basefont.png",
+    "data/font/gamefont.png"};
 
 void log(const char* text) {
     std::fputs(text, stderr);
@@ -89,6 +97,9 @@ RequestedSize openWindow(const RequestedSize& requested) {
     checkRequestedSize(requested);
     log("Init UI      ");
     requireDisplay();
+    // Decoding them takes about as long as opening the window and loading the graphics
+    // driver, which mostly wait: done side by side, the first frame comes that much sooner.
+    Quarn::Image::preloadImages(s_StartPictures);
     installGameCallbacks();
     s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);
