@@ -79,7 +79,9 @@ quit_with q 60
 recorded=$(now_ms)
 echo "recording: $recorded ms; ${#clicks[@]} throws at ${clicks[*]} ms; won at about $won_at ms"
 ((recorded > 10000)) || fail "the recording holds only $recorded ms"
-"$events" recording.raw "$data/sounds" "$quiet_from" "$quiet_to" >events.log
+# A new sound stops the one playing, so a sound may be heard for as little as one device
+# buffer before the next one cuts it: each is recognised by its first 25 ms, about a buffer.
+"$events" --window 25 recording.raw "$data/sounds" "$quiet_from" "$quiet_to" >events.log
 cat events.log
 # starts <sound regex> <from ms> <to ms> : how many starts of those sounds lie in [from, to].
 starts() { awk -v re="^($1)\$" -v a="$2" -v b="$3" '$1 == "start" && $2 ~ re && $3 >= a && $3 <= b { n++ } END { print n + 0 }' events.log; }
@@ -88,22 +90,14 @@ starts() { awk -v re="^($1)\$" -v a="$2" -v b="$3" '$1 == "start" && $2 ~ re && 
 peak=$(awk '$1 == "peak" { print $4 }' events.log)
 ((peak < 100)) || fail "sound (peak $peak) between $quiet_from and $quiet_to ms, while nothing happened"
 
-# The win sound where the win was logged. A new sound stops the one playing: the scream of the
-# last figure or an impact just after the win can cut the win sound before 100 ms of it are
-# heard, so around the win it is also looked for over 25 ms, about one device buffer. A sound
-# in the very frame of the win stops it before it is heard at all: that sound then starts
+# The win sound where the win was logged. A sound in the very frame of the win (the scream
+# of the last figure, an impact) stops it before it is heard at all: that sound then starts
 # where the win was logged.
-"$events" --window 25 recording.raw "$data/sounds" >events_short.log
-# first_start <log> <sound regex> <from ms> <to ms> : the first such start in [from, to].
-first_start() { awk -v re="^($2)\$" -v a="$3" -v b="$4" '$1 == "start" && $2 ~ re && $3 >= a && $3 <= b { print $3; exit }' "$1"; }
-win_start=$(first_start events.log win $((won_at - 1000)) $((won_at + 300)))
-if [[ -z "$win_start" ]]; then
-  win_start=$(first_start events_short.log win $((won_at - 1000)) $((won_at + 300)))
-  [[ -z "$win_start" ]] || echo "the win sound at $win_start ms was cut short by the next sound"
-fi
+win_start=$(awk -v a=$((won_at - 1000)) -v b=$((won_at + 300)) \
+  '$1 == "start" && $2 == "win" && $3 >= a && $3 <= b { print $3; exit }' events.log)
 if [[ -z "$win_start" ]]; then
   cut_by=$(awk -v a=$((won_at - 300)) -v b=$((won_at + 300)) \
-    '$1 == "start" && $2 != "throw" && $3 >= a && $3 <= b { print $2, $3; exit }' events_short.log)
+    '$1 == "start" && $2 != "throw" && $3 >= a && $3 <= b { print $2, $3; exit }' events.log)
   [[ -n "$cut_by" ]] || fail "no win sound where the win was logged ($won_at ms)"
   read -r cut_by win_start <<<"$cut_by"
   echo "the win sound was cut at once by the $cut_by sound at $win_start ms"
