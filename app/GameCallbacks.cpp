@@ -9,7 +9,6 @@
 #include "game/Keys.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
-#include "render/Overlay.h"
 #include "render/Renderer.h"
 
 #include <chrono>
@@ -48,15 +47,20 @@ void installGameCallbacks() {
 
 void onRender() {
     const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
-    DrawnWorld frame = renderFrame(SimpleUI::viewMatrix());
-    const double drawn = PlayReport::nowMs();
-    const double held = sinceMs(worldMutex.acquiredAt(), drawn);
+    FrameStart frame = renderFrame(SimpleUI::viewMatrix());
+    const double copied = PlayReport::nowMs();
+    const double held = sinceMs(worldMutex.acquiredAt(), copied);
     levelCompleteTest(frame.allDown, stderr);
-    drawOverlay(std::move(frame.lock));
+    const FrameSnapshot& shown = releaseFrame(std::move(frame.lock));
+    const double released = PlayReport::nowMs();
+    const double heldCpu = PlayReport::enabled() ? PlayReport::threadCpuMs() - cpu : 0;
+    // The drawing reads only the copy: the physics thread steps while it runs.
+    drawFrame(shown);
     if (PlayReport::enabled()) {
         s_Hold.world = held;
-        s_Hold.overlay = PlayReport::nowMs() - drawn;
-        s_Hold.cpu += PlayReport::threadCpuMs() - cpu;
+        s_Hold.overlay = released - copied;
+        s_Hold.cpu += heldCpu;
+        s_Hold.drawn = PlayReport::nowMs() - released;
         PlayReport::frame(s_Hold);
     }
 }

@@ -6,8 +6,8 @@
 /// Stores the callbacks in the shell's table.
 void installGameCallbacks();
 
-/// Once per frame: draws the world, runs the level-complete test on what was drawn, then the
-/// overlay (which ends the frame and releases the lock).
+/// Once per frame: under the lock, copies the world the frame shows, runs the level-complete
+/// test on it and copies the overlay's inputs; then, with the lock released, draws the copy.
 void onRender();
 
 /// Once per frame before drawing: frame rate, then under the lock the runner check, the aim,

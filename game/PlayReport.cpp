@@ -113,6 +113,7 @@ void frame(const FrameHold& hold) {
     f.sums.world += hold.world;
     f.sums.overlay += hold.overlay;
     f.sums.cpu += hold.cpu;
+    f.sums.drawn += hold.drawn;
 }
 
 void print(std::FILE* out) {
@@ -137,6 +138,7 @@ void print(std::FILE* out) {
     std::fprintf(
         out, "play report: lock per frame mean animate %.3f world %.3f overlay %.3f ms, working %.3f ms\n",
         f.sums.animate / frames, f.sums.world / frames, f.sums.overlay / frames, f.sums.cpu / frames);
+    std::fprintf(out, "play report: frame drawn after the release mean %.3f ms\n", f.sums.drawn / frames);
     std::fflush(out);
 }
 

@@ -24,9 +24,10 @@ void rateWindow(float iterationsPerSecond);
 /// What one frame did while it held the lock, in milliseconds.
 struct FrameHold {
     double animate = 0; ///< onAnimate: runner check, aim, animation, scream
-    double world = 0;   ///< onRender up to the drawn world: shadow pass, scene, throw line
-    double overlay = 0; ///< the level-complete test and the overlay, up to the release
+    double world = 0;   ///< onRender copying what the frame shows of the world
+    double overlay = 0; ///< the level-complete test and the overlay's inputs, up to the release
     double cpu = 0;     ///< processor time the render thread used in all three (the rest it waited)
+    double drawn = 0;   ///< drawing the frame after the release (not under the lock)
 };
 /// The render thread finished a frame that held the lock as given.
 void frame(const FrameHold& hold);

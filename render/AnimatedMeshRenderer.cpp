@@ -115,6 +115,13 @@ void AnimatedMeshRenderer::buildBuffers() {
 
 void AnimatedMeshRenderer::draw(const AnimatedMeshController& controller) {
     const Memory::Array<Math::Matrix4x4>& bones = controller.bones();
+    draw(bones.data(), bones.size());
+}
+
+void AnimatedMeshRenderer::draw(const Math::Matrix4x4* bones, std::int32_t count) {
+    if (count < m_AnimatedMesh->boneCount)
+        throw Errors::Fatal("Memory::Array - access out of bounds: a pose of %d bones for a mesh of %d",
+                            count, m_AnimatedMesh->boneCount);
     for (std::int32_t i = 0; i < m_AnimatedMesh->boneCount; ++i)
         m_SkeletonMatrices[i].set(bones[i]);
     m_ViewProj.set(D3DHelpers::FxParameter::MODELVIEW_PROJECTION);

@@ -42,6 +42,10 @@ public:
     /// controller with fewer bone matrices than the mesh has bones throws the array's
     /// "Memory::Array - access out of bounds".
     void draw(const AnimatedMeshController& controller);
+    /// The same for a pose given as `count` skinning matrices, one per bone (a copy taken
+    /// earlier, for instance). Fewer than the mesh has bones throw Fatal "Memory::Array -
+    /// access out of bounds".
+    void draw(const Math::Matrix4x4* bones, std::int32_t count);
 
     /// The effect, for parameter and technique look-ups ("Tex", t_animatedmesh, t_picking).
     D3DHelpers::FxShader& shader() { return m_Shader; }

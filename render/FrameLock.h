@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-/// worldMutex held for one frame: renderFrame takes it and hands it on to drawOverlay, which
-/// releases it at the end of the frame. Should an error end the frame early, the lock is
-/// released as the error leaves the scope that holds it.
+/// worldMutex held by a frame while it copies what it shows: renderFrame takes it and hands it
+/// on to releaseFrame, which lets it go before anything is drawn. Should an error end the frame
+/// early, the lock is released as the error leaves the scope that holds it.
 using FrameLock = std::unique_lock<WorldMutex>;

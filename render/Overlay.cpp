@@ -81,8 +81,3 @@ void drawOverlayFor(const OverlayState& state) {
     for (const OverlayLine& line : overlayLines(state))
         printLine(r, line);
 }
-
-void drawOverlay(FrameLock frame) {
-    drawOverlayFor(currentOverlayState());
-    frame.unlock();
-}

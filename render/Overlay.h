@@ -1,6 +1,5 @@
 #pragma once
 
-#include "render/FrameLock.h"
 #include "render/OverlayText.h"
 
 // The two-dimensional layer drawn over the world at the end of every frame: the title logo
@@ -13,10 +12,5 @@ void setupOverlay();
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).
 OverlayState currentOverlayState();
 
-/// Draws the overlay for `state` (what drawOverlay does, without the lock).
+/// Draws the overlay for `state`.
 void drawOverlayFor(const OverlayState& state);
-
-/// Draws the overlay of the current game state and ends the frame by releasing `frame`, the
-/// hold on worldMutex that renderFrame took; the lock is released on every path, errors
-/// included.
-void drawOverlay(FrameLock frame);

@@ -5,16 +5,14 @@
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
 #include "GPUTex/LoadImage.h"
-#include "ODEHelpers/BoxBody.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/window/MessageBox.h"
 #include "System/Assert.h"
-#include "game/Aim.h"
-#include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
-#include "game/Scene.h"
 #include "render/FigureDrawing.h"
+#include "render/FrameSnapshot.h"
+#include "render/Overlay.h"
 #include "render/RendererResources.h"
 #include "render/SceneEffect.h"
 #include "render/SceneGeometry.h"
@@ -163,11 +161,9 @@ void releaseRenderer() {
 
 namespace {
 
-// The box geometry's pose and size as the model matrix of the unit box.
-Matrix4x4 boxModel(dGeomID geom) {
-    return boxModelMatrix(ODEHelpers::geomPosition(geom), ODEHelpers::poseMatrix(geom),
-                          ODEHelpers::boxSides(geom));
-}
+// The frame under way: what renderFrame copied out under the lock, drawn once releaseFrame
+// has let the lock go. Kept from frame to frame so that its buffers are reused.
+FrameSnapshot s_Frame;
 
 void drawUnitBox(RendererResources& r) {
     r.effect.begin();
@@ -175,25 +171,28 @@ void drawUnitBox(RendererResources& r) {
     r.effect.end();
 }
 
-} // namespace
-
-void drawBoxGeometry(dGeomID geom) {
-    RendererResources& r = rendererResources();
-    r.model.set(boxModel(geom));
-    drawUnitBox(r);
-}
-
-Vector3f drawBox(std::int32_t index) {
-    RendererResources& r = rendererResources();
-    dGeomID geom = crateGeoms[static_cast<size_t>(index)];
-    r.model.set(boxModel(geom));
-    BoxTexturePlacement placement =
-        boxTexturePlacement(crateKinds[static_cast<size_t>(index)], ODEHelpers::boxSides(geom), index);
+// A scene box with its surface picture placed by its kind.
+void drawSceneBox(RendererResources& r, const FrameSnapshot::Box& box) {
+    r.model.set(box.model);
+    BoxTexturePlacement placement = boxTexturePlacement(box.kind, box.sides, box.index);
     r.uvScale.set(placement.uvScale.x(), placement.uvScale.y(), placement.uvScale.z());
     if (placement.setsOffset)
         r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
     drawUnitBox(r);
-    return ODEHelpers::geomPosition(geom);
+}
+
+} // namespace
+
+void drawBoxModel(const Matrix4x4& model) {
+    RendererResources& r = rendererResources();
+    r.model.set(model);
+    drawUnitBox(r);
+}
+
+Vector3f drawBox(std::int32_t index) {
+    const FrameSnapshot::Box box = FrameSnapshot::box(index);
+    drawSceneBox(rendererResources(), box);
+    return box.centre;
 }
 
 namespace {
@@ -202,7 +201,7 @@ float aspect(const RendererResources& r) {
     return static_cast<float>(r.width) / static_cast<float>(r.height);
 }
 
-void shadowPass(RendererResources& r) {
+void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     r.shadowDepth->bind();
     r.shadowColour->bind();
     GPUHelpers::clearScreen(0.0f, 0.0f, 0.0f);
@@ -219,12 +218,12 @@ void shadowPass(RendererResources& r) {
     // Only the depth of this pass is read back; its colour target is never sampled, so the
     // rasteriser is spared writing it.
     setRenderState(D3DRS_COLORWRITEENABLE, 0);
-    drawFigures(light);
+    drawFigures(light, frame);
     // Front faces of the boxes are culled, so their back faces write the shadow depth.
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     r.drawShadowMap.activate();
-    for (std::int32_t i = 0; i < crateCount; ++i)
-        drawBox(i);
+    for (const FrameSnapshot::Box& box : frame.boxes())
+        drawSceneBox(r, box);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
     setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(0.0f));
@@ -244,29 +243,24 @@ void drawGround(RendererResources& r) {
     r.effect.end();
 }
 
-// The four sweeps over the scene boxes, one per surface picture. Returns whether every crate,
-// pillar and beam lies low.
-bool drawSceneBoxes(RendererResources& r) {
-    bool down = true;
+// The four sweeps over the scene boxes, one per surface picture.
+void drawSceneBoxes(RendererResources& r, const FrameSnapshot& frame) {
     r.srfTex.set(r.concrete->texture());
-    for (std::int32_t i = 0; i < crateCount; ++i)
-        if (isSupportBox(i))
-            drawBox(i);
+    for (const FrameSnapshot::Box& box : frame.boxes())
+        if (box.support)
+            drawSceneBox(r, box);
     GPUTex* pictures[3] = {r.crate.raw(), r.wood.raw(), r.rust.raw()};
     for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind) {
         r.srfTex.set(pictures[kind - CrateCrate]->texture());
-        for (std::int32_t i = 0; i < crateCount; ++i)
-            if (crateKinds[static_cast<size_t>(i)] == kind && drawBox(i).z() > s_DownHeight)
-                down = false;
+        for (const FrameSnapshot::Box& box : frame.boxes())
+            if (box.kind == kind)
+                drawSceneBox(r, box);
     }
-    return down;
 }
 
-void drawThrowLine(RendererResources& r) {
-    ThrowLine line = throwLineGeometry(gripScreenPosition, cursorScreenPosition);
+void drawThrowLine(RendererResources& r, const ThrowLine& line) {
     if (!line.visible)
         return;
-    cursorScreenPosition = line.cursor;
     r.model.set(line.model);
     GPUHelpers::setOrthoProjection(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     r.viewProj.set(FxParameter::PROJECTION);
@@ -281,33 +275,45 @@ void drawThrowLine(RendererResources& r) {
     setRenderState(D3DRS_ALPHATESTENABLE, 0);
 }
 
-bool drawWorld(RendererResources& r, const Matrix4x4& cameraView) {
+void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
     if (shadowsEnabled)
-        shadowPass(r);
+        shadowPass(r, frame);
     GPUHelpers::clearScreen(s_ClearRed, s_ClearGreen, s_ClearBlue);
+    const Matrix4x4& cameraView = frame.cameraView();
     Matrix4x4 projection = sceneProjection(aspect(r));
     r.viewProj.set(projection * cameraView);
     r.view.set(cameraView);
     GPUHelpers::setTransform(projection, TRANSFORM_PROJECTION);
     GPUHelpers::setTransform(cameraView, TRANSFORM_MODELVIEW);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    drawFigures(cameraView);
+    drawFigures(cameraView, frame);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     r.scene.activate();
     drawGround(r);
-    bool down = drawSceneBoxes(r);
-    if (showRagdollBoxes)
-        drawRagdollBoxes();
-    if (gameState == GamePlaying)
-        drawThrowLine(r);
-    return down;
+    drawSceneBoxes(r, frame);
+    drawRagdollBoxes(frame);
+    drawThrowLine(r, frame.throwLine());
 }
 
 } // namespace
 
-DrawnWorld renderFrame(const Matrix4x4& cameraView) {
-    RendererResources& r = rendererResources();
+FrameStart renderFrame(const Matrix4x4& cameraView) {
     FrameLock lock(worldMutex);
-    const bool allDown = drawWorld(r, cameraView);
-    return DrawnWorld{std::move(lock), allDown};
+    s_Frame.readWorld(cameraView);
+    return FrameStart{std::move(lock), s_Frame.allDown()};
+}
+
+const FrameSnapshot& releaseFrame(FrameLock frame) {
+    s_Frame.readOverlay();
+    frame.unlock();
+    return s_Frame;
+}
+
+void drawWorld(const FrameSnapshot& frame) {
+    drawWorldWith(rendererResources(), frame);
+}
+
+void drawFrame(const FrameSnapshot& frame) {
+    drawWorld(frame);
+    drawOverlayFor(frame.overlay());
 }

@@ -6,13 +6,15 @@
 #include "Mesh/AnimatedMesh.h"
 #include "System/Fatal.h"
 #include "render/FrameLock.h"
+#include "render/FrameSnapshot.h"
 
 #include <cstdint>
 
 // The game's frame: a shadow map seen from the fixed light, then the camera pass with the
 // skinned figures, the ground, the scene boxes textured by kind, the current figure's physics
-// boxes on request and, while aiming, the throw line. The overlay (Overlay.h) follows in the
-// same frame and under the same lock.
+// boxes on request and, while aiming, the throw line, with the overlay (Overlay.h) on top.
+// A frame copies what it shows under worldMutex (renderFrame, then releaseFrame) and draws
+// the copy after the lock is released (drawFrame): the physics thread waits only for the copy.
 
 /// Shadow-map rendering in use. Cleared for good at start-up when the shadow map cannot be
 /// made; the frame then draws unshadowed, texture-only surfaces ("t_scene_low").
@@ -44,17 +46,31 @@ void setupFigureRenderer(const Quarn::Pointer<Quarn::Mesh::AnimatedMesh>& mesh);
 /// Releases everything setupRenderer, setupFigureRenderer and setupOverlay made.
 void releaseRenderer();
 
-/// A frame with its world drawn, waiting for the level-complete test and the overlay.
-struct DrawnWorld {
-    FrameLock lock; ///< worldMutex, held until the overlay ends the frame
-    bool allDown;   ///< every crate, pillar and beam drawn lies low (its centre at or below 1.25)
+/// A frame whose world has been copied out under worldMutex, still held for the level-complete
+/// test; releaseFrame lets it go.
+struct FrameStart {
+    FrameLock lock; ///< worldMutex, held until releaseFrame
+    bool allDown;   ///< every crate, pillar and beam lies low (its centre at or below 1.25)
 };
 
-/// Draws the world for one frame as seen through `cameraView` (the shell's view matrix), after
-/// taking worldMutex, which the result keeps held for drawOverlay (on an exception the lock is
-/// released before it propagates). Writes the throw line's cut end back to the aim's cursor
-/// position. The result's allDown is the level-complete test's input.
-[[nodiscard]] DrawnWorld renderFrame(const Quarn::Math::Matrix4x4& cameraView);
+/// Starts a frame seen through `cameraView` (the shell's view matrix): takes worldMutex and
+/// copies out what the frame shows of the shared state (FrameSnapshot), writing the throw
+/// line's cut end back to the aim's cursor position. Nothing is drawn yet. The result keeps the
+/// lock held; on an exception the lock is released before it propagates.
+[[nodiscard]] FrameStart renderFrame(const Quarn::Math::Matrix4x4& cameraView);
+
+/// Copies the overlay's inputs (after the level-complete test has had its say) and releases
+/// `frame`, the hold on worldMutex that renderFrame took. Returns the frame's copy of the
+/// world and the overlay, for drawFrame.
+const FrameSnapshot& releaseFrame(FrameLock frame);
+
+/// Draws `frame`: its world (drawWorld), then the overlay. Reads no shared state, so it runs
+/// with worldMutex released and the physics thread steps while the rasteriser works.
+void drawFrame(const FrameSnapshot& frame);
+
+/// Draws the world of `frame`: the shadow pass, the camera pass with figures, ground, boxes,
+/// the physics boxes on request and the throw line. Reads no shared state.
+void drawWorld(const FrameSnapshot& frame);
 
 /// Draws scene box `index` with the current technique and surface texture, placing the
 /// surface picture by the box's kind; returns the box's centre.

@@ -27,9 +27,11 @@ Matrix4x4 camera(const Vector3f& eye, const Vector3f& target) {
     return Matrix4x4::lookAt(eye, target, Vector3f(0, 0, 1));
 }
 
-// Draws one frame and ends it without the overlay.
+// Draws one frame without the overlay.
 bool frame(const Matrix4x4& view) {
-    return renderFrame(view).allDown;
+    FrameStart start = renderFrame(view);
+    drawWorld(releaseFrame(std::move(start.lock)));
+    return start.allDown;
 }
 
 } // namespace
@@ -184,7 +186,7 @@ TEST_F(FrameOnDevice, ThrowLineIsCutToItsLongestAndDrawnOnlyWhilePlaying) {
     gameState = GameTitle;
 }
 
-TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
+TEST_F(FrameOnDevice, LockIsReleasedBeforeAnythingIsDrawn) {
     makeFolder(64, 48);
     startRenderer(64, 48); // no fonts: printing fails
     struct Case {
@@ -193,13 +195,35 @@ TEST_F(FrameOnDevice, OverlayReleasesTheWorldLockOnEveryPath) {
     } cases[] = {{2, false}, {1, true}, {0, true}};
     for (const Case& c : cases) {
         gameState = c.state;
-        FrameLock frame = renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0))).lock;
-        if (c.fails)
-            EXPECT_THROW(drawOverlay(std::move(frame)), Errors::Fatal) << c.state;
-        else
-            EXPECT_NO_THROW(drawOverlay(std::move(frame))) << c.state;
-        // Unlocking a lock nobody holds is an error: the overlay has released it.
+        FrameStart start = renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0)));
+        const FrameSnapshot& shown = releaseFrame(std::move(start.lock));
+        // Unlocking a lock nobody holds is an error: the frame has already let it go.
         EXPECT_THROW(worldMutex.unlock(), Errors::Fatal) << c.state;
+        if (c.fails)
+            EXPECT_THROW(drawFrame(shown), Errors::Fatal) << c.state;
+        else
+            EXPECT_NO_THROW(drawFrame(shown)) << c.state;
     }
     gameState = GameTitle;
+}
+
+TEST_F(FrameOnDevice, FrameShowsTheWorldAsCopiedWhileThePhysicsHoldsTheLock) {
+    makeFolder(128, 96);
+    writePicture("crate", s_Red, s_Red);
+    startRenderer(20000, 15000); // plain textures: colours as painted
+    addBox(1, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f);
+    const Matrix4x4 view = camera(Vector3f(0, -4, 0.5f), Vector3f(0, 0, 0.5f));
+    const std::pair<unsigned, unsigned> centre = pixelOf(view, Vector3f(0, 0, 0.5f));
+    for (bool moved : {false, true}) {
+        FrameStart start = renderFrame(view);
+        EXPECT_EQ(start.allDown, !moved) << "the copy's centre decides";
+        const FrameSnapshot& shown = releaseFrame(std::move(start.lock));
+        // The physics thread steps during the drawing: it holds the lock and moves the box.
+        worldMutex.lock();
+        dBodySetPosition(crateBodies[0], 0.0f, 0.0f, moved ? 0.5f : 3.0f);
+        drawWorld(shown);
+        worldMutex.unlock();
+        // Drawn where the copy had it: in view before the move, out of it after.
+        EXPECT_EQ(rgbAt(backBuffer(), centre) == s_Red, !moved) << (moved ? "after the move" : "before it");
+    }
 }

@@ -130,9 +130,9 @@ void GameScene::aimAt(float x, float y) {
 }
 
 bool GameScene::frame() {
-    DrawnWorld world = renderFrame(cameraView());
-    drawOverlay(std::move(world.lock));
-    return world.allDown;
+    FrameStart frame = renderFrame(cameraView());
+    drawFrame(releaseFrame(std::move(frame.lock)));
+    return frame.allDown;
 }
 
 std::vector<std::uint8_t> GameScene::pixels() {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Math/Matrix4x4.h"
+#include "Math/Vector.h"
+#include "render/OverlayText.h"
+#include "render/SceneGeometry.h"
+
+#include <cstdint>
+#include <vector>
+
+/// What one frame shows of the state it shares with the physics thread and the input
+/// callbacks, copied out while the frame holds worldMutex, so that the drawing, and the
+/// rasteriser's work behind it, can follow after the lock is released: the figures' placements
+/// and skinning matrices, the scene boxes, the newest figure's physics boxes when they are
+/// shown, the throw line and the overlay's inputs. The buffers are kept from frame to frame;
+/// once the busiest scene has been seen, reading allocates nothing.
+class FrameSnapshot {
+public:
+    /// One figure as drawn: its model-to-world transform and its bones' skinning matrices
+    /// (boneCount of them in bones(), from firstBone on).
+    struct Figure {
+        Quarn::Math::Matrix4x4 world;
+        std::int32_t firstBone = 0;
+        std::int32_t boneCount = 0;
+    };
+
+    /// One scene box as drawn.
+    struct Box {
+        Quarn::Math::Matrix4x4 model; ///< places the unit box (boxModelMatrix)
+        Quarn::Math::Vector3f centre; ///< the box geometry's position
+        Quarn::Math::Vector3f sides;  ///< side lengths
+        std::int32_t kind = 0;        ///< crateKinds entry
+        std::int32_t index = 0;       ///< index in the scene-box tables
+        bool support = false;         ///< its body carries the support marker
+    };
+
+    /// Copies the world the frame shows through `cameraView` (call with worldMutex held): every figure, every
+    /// scene box, the physics boxes of the newest figure when showRagdollBoxes is set and it is a ragdoll,
+    /// and, while playing, the throw line from the grip to the cursor, whose cut end is written back to the
+    /// aim's cursor position. Sets allDown.
+    void readWorld(const Quarn::Math::Matrix4x4& cameraView);
+    /// Copies the overlay's inputs (call with worldMutex held, after the level-complete test).
+    void readOverlay();
+
+    /// The copy of scene box `index` (call with worldMutex held).
+    static Box box(std::int32_t index);
+
+    /// The camera's view matrix the frame is seen through.
+    const Quarn::Math::Matrix4x4& cameraView() const { return m_CameraView; }
+    const std::vector<Figure>& figures() const { return m_Figures; }
+    /// Skinning matrices of all figures, one after the other.
+    const std::vector<Quarn::Math::Matrix4x4>& bones() const { return m_Bones; }
+    /// Scene boxes in table order.
+    const std::vector<Box>& boxes() const { return m_Boxes; }
+    /// Model matrices of the newest figure's physics boxes; empty when they are not shown.
+    const std::vector<Quarn::Math::Matrix4x4>& ragdollBoxes() const { return m_RagdollBoxes; }
+    /// The throw line; not visible outside the playing state.
+    const ThrowLine& throwLine() const { return m_ThrowLine; }
+    /// Every crate, pillar and beam lies low (its centre at or below the level-complete height).
+    bool allDown() const { return m_AllDown; }
+    /// The overlay's inputs, as readOverlay copied them.
+    const OverlayState& overlay() const { return m_Overlay; }
+
+private:
+    void readFigures();
+    void readBoxes();
+    void readRagdollBoxes();
+
+    Quarn::Math::Matrix4x4 m_CameraView;
+    std::vector<Figure> m_Figures;
+    std::vector<Quarn::Math::Matrix4x4> m_Bones;
+    std::vector<Box> m_Boxes;
+    std::vector<Quarn::Math::Matrix4x4> m_RagdollBoxes;
+    ThrowLine m_ThrowLine;
+    bool m_AllDown = true;
+    OverlayState m_Overlay;
+};
