@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench/tumblewreck_bench [session seconds=20]
 //
 // (cmake --build <build folder> --target bench_all builds everything and runs it so.)
+// --play-only [seconds [game program]] plays only the session, with any build of the game.
 
 #include "GameBench.h"
 #include "MachineLoad.h"
@@ -120,11 +121,13 @@ void sessionRows(const GameFigures& g) {
     row("  world lock held per frame (median)", format("%.2f ms", g.holdMedianMs), "", "");
     row("  world lock held per frame (90th percentile / longest)",
         format("%.2f", g.holdP90Ms) + format(" / %.2f ms", g.holdMaxMs), "", "");
-    row(format("  held for: animate %.2f, ", g.animateMs) + format("world %.2f, ", g.worldMs) +
-            format("level test and overlay %.2f ms", g.overlayMs),
+    row(format("  held for: animate %.2f, ", g.animateMs) +
+            format("frame's copy of the world %.2f, ", g.worldMs) + format("level test %.2f ms", g.overlayMs),
         "(means)", "", "");
     row("  of which the render thread worked (the rest: waiting, not run)", format("%.2f ms", g.workingMs),
         "", "");
+    if (g.drawnMs >= 0)
+        row("  the frame's drawing, after the lock is released (mean)", format("%.2f ms", g.drawnMs), "", "");
 }
 
 void gameRows(const GameFigures& g, int sessionSeconds) {
@@ -157,6 +160,24 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
     sessionRows(g);
 }
 
+/// The rows of a session measured alone (--play-only).
+void playRows(const GameFigures& g) {
+    s_RowLoad = g.load;
+    const std::string why = g.skipped.empty() ? g.sessionError : g.skipped;
+    if (!why.empty()) {
+        row("physics iterations/s during play", "-", ">= 450", "skipped");
+        std::printf("(session not measured: %s)\n", why.c_str());
+        return;
+    }
+    sessionRows(g);
+}
+
+void printHeader() {
+    std::printf("| %-70s | %14s | %-22s | %-8s | %5s |\n", "figure", "this machine", "limit", "", "load");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(24, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str());
+}
+
 void printMachine() {
     std::printf("load average at the end: %.2f (1 min); the last column is the load while the row was "
                 "measured\n",
@@ -179,10 +200,22 @@ int main(int argc, char** argv) {
         profilePhysics(std::max(1, std::atoi(argv[2])));
         return 0;
     }
-    const int sessionSeconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     // Warnings such as the renderer's compatibility notice would otherwise be real dialogs on
     // the display, which nobody answers.
     setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
+    if (argc > 1 && std::string(argv[1]) == "--play-only") {
+        const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 20;
+        Watchdog watchdog;
+        watchdog.stage("the game session", 60 + 2 * seconds);
+        const GameFigures game = measureSession(argc > 3 ? argv[3] : s_Game, s_Data, seconds);
+        watchdog.stage("printing the table", 10);
+        std::printf("\n");
+        printHeader();
+        playRows(game);
+        printMachine();
+        return 0;
+    }
+    const int sessionSeconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     try {
         Watchdog watchdog;
         // The game first, while this process has no renderer threads of its own.
@@ -204,9 +237,7 @@ int main(int argc, char** argv) {
         watchdog.stage("printing the table", 10);
 
         std::printf("\n");
-        std::printf("| %-70s | %14s | %-22s | %-8s | %5s |\n", "figure", "this machine", "limit", "", "load");
-        std::printf("|%s|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
-                    std::string(24, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str());
+        printHeader();
         physicsRows(physics);
         frameRows(frames);
         for (const ScaleTime& s : scaling) {

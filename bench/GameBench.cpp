@@ -174,6 +174,8 @@ void readPlayReport(const std::string& text, GameFigures& f) {
                    &f.animateMs, &f.worldMs, &f.overlayMs, &f.workingMs);
     if (!ok)
         f.reportError = "the game wrote no complete play report";
+    // Builds that draw the whole frame under the lock do not write this line.
+    reportLine(text, "frame drawn", "play report: frame drawn after the release mean %lf", &f.drawnMs);
 }
 
 void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
@@ -217,16 +219,37 @@ void play(const std::string& program, const GameFolder& folder, int seconds, Gam
     figures.load = loadAverage();
 }
 
+/// Why the game cannot be measured here; empty when it can.
+std::string whyNotMeasured(const std::string& program, const std::string& data) {
+    if (std::getenv("DISPLAY") == nullptr)
+        return "no display: run under xvfb-run";
+    if (run({"xdotool", "version"}).empty())
+        return "xdotool is not installed";
+    if (access(program.c_str(), X_OK) != 0 || !fs::exists(fs::path(data) / "characters"))
+        return "no game at " + program + " or no baked data at " + data;
+    return "";
+}
+
+/// Plays the session and prints its summary; a session that could not be measured leaves
+/// its reason in figures.sessionError.
+void playSession(const std::string& game, const GameFolder& folder, int sessionSeconds,
+                 GameFigures& figures) {
+    try {
+        play(game, folder, sessionSeconds, figures);
+    } catch (const std::runtime_error& e) {
+        figures.sessionError = e.what();
+        std::printf("session not measured: %s\n", e.what());
+        return;
+    }
+    std::printf("session: %d s, %d throws, %d levels won, peak %.1f MB, exit code %d\n", sessionSeconds,
+                figures.throws, figures.levelsWon, figures.peakMb, figures.exitCode);
+}
+
 } // namespace
 
 GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds) {
     GameFigures figures;
-    if (std::getenv("DISPLAY") == nullptr)
-        figures.skipped = "no display: run under xvfb-run";
-    else if (run({"xdotool", "version"}).empty())
-        figures.skipped = "xdotool is not installed";
-    else if (access(program.c_str(), X_OK) != 0 || !fs::exists(fs::path(data) / "characters"))
-        figures.skipped = "no game at " + program + " or no baked data at " + data;
+    figures.skipped = whyNotMeasured(program, data);
     if (!figures.skipped.empty())
         return figures;
     GameFolder folder(data);
@@ -252,14 +275,16 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
         figures.skipped = e.what();
         return figures;
     }
-    try {
-        play(game, folder, sessionSeconds, figures);
-    } catch (const std::runtime_error& e) {
-        figures.sessionError = e.what();
-        std::printf("session not measured: %s\n", e.what());
+    playSession(game, folder, sessionSeconds, figures);
+    return figures;
+}
+
+GameFigures measureSession(const std::string& program, const std::string& data, int sessionSeconds) {
+    GameFigures figures;
+    figures.skipped = whyNotMeasured(program, data);
+    if (!figures.skipped.empty())
         return figures;
-    }
-    std::printf("session: %d s, %d throws, %d levels won, peak %.1f MB, exit code %d\n", sessionSeconds,
-                figures.throws, figures.levelsWon, figures.peakMb, figures.exitCode);
+    GameFolder folder(data);
+    playSession(fs::absolute(program).string(), folder, sessionSeconds, figures);
     return figures;
 }

@@ -27,6 +27,7 @@ struct GameFigures {
     double holdMedianMs = 0, holdP90Ms = 0, holdMaxMs = 0; ///< the world lock held per frame
     double animateMs = 0, worldMs = 0, overlayMs = 0;      ///< what the frame held it for (means)
     double workingMs = 0;        ///< of that, processor time of the render thread (the rest it waited)
+    double drawnMs = -1;         ///< drawing the frame after the release (mean); -1: not reported
     double physicsWaitP99Ms = 0; ///< the physics thread's wait for the lock
     std::string reportError;     ///< why the game's report could not be read
 };
@@ -36,3 +37,7 @@ struct GameFigures {
 /// middle, a won level followed by the next. The game runs in a fresh folder that sees the
 /// baked `data` folder. Needs a display and xdotool; without them the figures are skipped.
 GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds);
+
+/// Only the session of play (no starts): for comparing the game's iteration rate and lock
+/// figures between builds, `program` being any build of the game.
+GameFigures measureSession(const std::string& program, const std::string& data, int sessionSeconds);
