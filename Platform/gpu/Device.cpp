@@ -134,6 +134,7 @@ struct Device::State {
 
     const ShaderProgram* effectProgram = nullptr;
     FixedFunction fixedFunction;
+    LetterboxCopy letterbox;
     bool inScene = false;
 
     D3DXMATRIX* slot(D3DTRANSFORMSTATETYPE state) {
@@ -151,6 +152,10 @@ struct Device::State {
         }
     }
 
+    /// The back buffer as the letterbox copy reads it.
+    LetterboxCopy::Picture picture() const {
+        return {backBuffer->glTexture(), readFbo, static_cast<int>(width), static_cast<int>(height)};
+    }
     bool bindTargets();
     void applyRenderStates();
     void applySampler();
@@ -291,6 +296,10 @@ Device::Device(UINT width, UINT height) : m_State(new State) {
     std::string log;
     if (!s.fixedFunction.build(log))
         throw Errors::Fatal("Device - cannot build the fixed-function program: %s", log.c_str());
+    if (!s.letterbox.build(log)) {
+        s.fixedFunction.destroy();
+        throw Errors::Fatal("Device - cannot build the program that scales the picture: %s", log.c_str());
+    }
     s.width = width;
     s.height = height;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &s.maxTextureSize);
@@ -367,6 +376,7 @@ Device::~Device() {
     s.backBuffer->Release();
     s.depthBuffer->Release();
     s.fixedFunction.destroy();
+    s.letterbox.destroy();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &s.drawFbo);
     glDeleteFramebuffers(1, &s.readFbo);
@@ -693,8 +703,7 @@ void Device::presentToWindow(int drawableWidth, int drawableHeight) {
     readFrom(s.readFbo, *s.backBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    copyLetterboxed(s.readFbo, static_cast<int>(s.width), static_cast<int>(s.height), 0, drawableWidth,
-                    drawableHeight, true);
+    s.letterbox.copy(s.picture(), 0, drawableWidth, drawableHeight, true);
     s.targetsChanged = true;
 }
 
@@ -713,8 +722,8 @@ HRESULT Device::presentInto(Surface* target) {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->glTexture(),
                            static_cast<GLint>(target->level()));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    copyLetterboxed(s.readFbo, static_cast<int>(s.width), static_cast<int>(s.height), framebuffer,
-                    static_cast<int>(desc.Width), static_cast<int>(desc.Height), false);
+    s.letterbox.copy(s.picture(), framebuffer, static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                     false);
     glDeleteFramebuffers(1, &framebuffer);
     s.targetsChanged = true;
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;

@@ -1,37 +1,123 @@
 #include "Platform/gpu/LetterboxCopy.h"
 
 #include "Platform/gpu/Letterbox.h"
+#include "Platform/gpu/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 
 namespace Quarn {
 namespace Platform {
 
-void copyLetterboxed(unsigned readFramebuffer, int pictureWidth, int pictureHeight, unsigned drawFramebuffer,
-                     int targetWidth, int targetHeight, bool bottomRowFirst) {
-    const Letterbox box(pictureWidth, pictureHeight, targetWidth, targetHeight);
+namespace {
+
+// One rectangle over the viewport from four strip vertices, texture coordinates (0, 0) at
+// the picture's top-left. The device's clip control puts y = +1 on the viewport's first row
+// in memory, so `upsideDown` = -1 keeps the top there and +1 sends it to the last row.
+const char* const s_VertexText = R"(#version 330 core
+uniform float upsideDown;
+noperspective out vec2 pictureAt;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    pictureAt = corner;
+    gl_Position = vec4(corner.x * 2.0 - 1.0, (corner.y * 2.0 - 1.0) * upsideDown, 0.0, 1.0);
+}
+)";
+
+const char* const s_PixelText = R"(#version 330 core
+uniform sampler2D picture;
+noperspective in vec2 pictureAt;
+out vec4 quarn_FragColor;
+void main() {
+    quarn_FragColor = texture(picture, pictureAt);
+}
+)";
+
+} // namespace
+
+bool LetterboxCopy::build(std::string& log) {
+    ShaderProgram program;
+    if (!program.build(s_VertexText, s_PixelText, log))
+        return false;
+    m_Program = program.program;
+    m_UpsideDown = glGetUniformLocation(m_Program, "upsideDown");
+    glGenVertexArrays(1, &m_VertexArray);
+    // Clamped at the edges: a linear read at the picture's border must not wrap round to
+    // the opposite side.
+    glGenSamplers(1, &m_Sampler);
+    glSamplerParameteri(m_Sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_Sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+void LetterboxCopy::destroy() {
+    if (m_Program != 0) {
+        glDeleteProgram(m_Program);
+        glDeleteVertexArrays(1, &m_VertexArray);
+        glDeleteSamplers(1, &m_Sampler);
+    }
+    m_Program = m_VertexArray = m_Sampler = 0;
+}
+
+void LetterboxCopy::copy(const Picture& picture, unsigned drawFramebuffer, int targetWidth, int targetHeight,
+                         bool bottomRowFirst) {
+    const Letterbox box(picture.width, picture.height, targetWidth, targetHeight);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    // Only the bars need the black, but one clear of the whole target is cheaper than four
-    // small ones and leaves nothing of an earlier, differently shaped frame behind.
-    // Whatever channels the last draw wrote, the copy writes them all.
+    // Only the bars need the black, but one clear of the whole target costs no more than
+    // clearing the bars alone (measured) and leaves nothing of an earlier, differently shaped
+    // frame behind. Whatever channels the last draw wrote, the copy writes them all.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!box.empty()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        int top = box.y(), bottom = box.y() + box.height();
-        if (bottomRowFirst) {
-            top = targetHeight - box.y();
-            bottom = targetHeight - box.y() - box.height();
+        // Rows counted from the target's first row in memory.
+        const int y = bottomRowFirst ? targetHeight - box.y() - box.height() : box.y();
+        if (box.width() == picture.width && box.height() == picture.height) {
+            // 1:1 is an exact copy of every pixel, which the driver does as a memory copy.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.readFramebuffer);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            const int top = bottomRowFirst ? y + box.height() : y;
+            const int bottom = bottomRowFirst ? y : y + box.height();
+            glBlitFramebuffer(0, 0, picture.width, picture.height, box.x(), top, box.x() + box.width(),
+                              bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+            // Nearest at whole multiples keeps every pixel sharp; linear at any other scale,
+            // where nearest would make pixels of uneven sizes that shimmer as the picture moves.
+            drawScaled(picture, box.x(), y, box.width(), box.height(), box.wholeMultiple(), bottomRowFirst);
         }
-        // Nearest at whole multiples keeps every pixel sharp (1:1 is an exact copy); linear
-        // at any other scale, where nearest would make pixels of uneven sizes that shimmer
-        // as the picture moves.
-        glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, box.x(), top, box.x() + box.width(), bottom,
-                          GL_COLOR_BUFFER_BIT, box.wholeMultiple() ? GL_NEAREST : GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void LetterboxCopy::drawScaled(const Picture& picture, int x, int y, int width, int height, bool nearest,
+                               bool bottomRowFirst) {
+    GLint program = 0, vertexArray = 0, texture = 0, sampler = 0, unit = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(m_Sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(m_Sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glViewport(x, y, width, height);
+    glUseProgram(m_Program);
+    glUniform1f(m_UpsideDown, bottomRowFirst ? 1.0f : -1.0f);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glBindSampler(0, m_Sampler);
+    glBindVertexArray(m_VertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+    glBindSampler(0, static_cast<GLuint>(sampler));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glActiveTexture(static_cast<GLenum>(unit));
+    glUseProgram(static_cast<GLuint>(program));
 }
 
 } // namespace Platform

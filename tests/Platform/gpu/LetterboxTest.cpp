@@ -2,6 +2,7 @@
 
 #include "GLFixture.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +183,31 @@ TEST_F(LetterboxPresentTest, OtherShapesGetBlackBarsAndAFilteredUprightPicture) 
         EXPECT_NE(at(tall, 40, x, 30), black);
         EXPECT_NE(at(tall, 40, x, 69), black);
     }
+}
+
+TEST_F(LetterboxPresentTest, ScaledCopiesLeaveTheDrawingStateAsTheyFoundIt) {
+    // A scaled copy draws with a program, texture and sampler of its own; an effect's pass
+    // relies on its bindings surviving the present between two frames.
+    drawCheckerboard();
+    const std::vector<std::uint8_t> before = frame();
+    const GLenum bindings[] = {GL_ACTIVE_TEXTURE, GL_TEXTURE_BINDING_2D, GL_SAMPLER_BINDING,
+                               GL_CURRENT_PROGRAM, GL_VERTEX_ARRAY_BINDING};
+    auto current = [&] {
+        std::vector<GLint> values;
+        for (GLenum binding : bindings) {
+            GLint value = -1;
+            glGetIntegerv(binding, &value);
+            values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<GLint> bound = current();
+    EXPECT_NE(bound[1], 0) << "the test needs a texture bound to see it kept";
+    presented(80, 40); // filtered
+    presented(64, 64); // a whole multiple
+    EXPECT_EQ(current(), bound) << "active unit, texture, sampler, program, vertex array";
+    drawCheckerboard();
+    EXPECT_EQ(frame(), before);
 }
 
 TEST_F(LetterboxPresentTest, RefusesDepthSurfacesAndNull) {
