@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <exception>
+#include <vector>
 
 namespace Quarn {
 namespace ODEHelpers {
@@ -101,23 +102,79 @@ void nearCallback(void*, dGeomID o1, dGeomID o2) {
 
 namespace {
 
-/// Whether any geometry of the one space is carried by an awake body; with none, every pair
-/// would be skipped, so the collision pass (the dearest part of a settled scene's step) is
-/// left out.
-bool anythingAwake() {
+/// A geometry with its bounding box (min x, max x, min y, max y, min z, max z).
+struct Bounded {
+    dGeomID geom;
+    dReal box[6];
+};
+
+/// Whether two boxes overlap by the test the space makes before calling nearCallback: only
+/// boxes apart along some axis are skipped there, so boxes that touch count as overlapping.
+bool overlap(const dReal* a, const dReal* b) {
+    return !(a[0] > b[1] || a[1] < b[0] || a[2] > b[3] || a[3] < b[2] || a[4] > b[5] || a[5] < b[4]);
+}
+
+/// The geometries carried by awake bodies, those at rest or static, and those taken out of
+/// the coming collision pass; kept between steps so that a step allocates nothing.
+std::vector<Bounded> s_Moving;
+std::vector<Bounded> s_Still;
+std::vector<dGeomID> s_SatOut;
+bool s_SitOutEnabled = true;
+
+/// Splits the space's geometries into moving and still ones. Returns false when nothing
+/// moves: then every pair would be skipped by nearCallback, and the pass is left out.
+bool sortGeoms() {
+    s_Moving.clear();
+    s_Still.clear();
     const int count = dSpaceGetNumGeoms(s_Space);
-    for (int i = 0; i < count; ++i)
-        if (awake(dGeomGetBody(dSpaceGetGeom(s_Space, i))))
-            return true;
-    return false;
+    for (int i = 0; i < count; ++i) {
+        Bounded g;
+        g.geom = dSpaceGetGeom(s_Space, i);
+        dGeomGetAABB(g.geom, g.box);
+        (awake(dGeomGetBody(g.geom)) ? s_Moving : s_Still).push_back(g);
+    }
+    return !s_Moving.empty();
+}
+
+/// Takes every still geometry whose box overlaps no moving one out of the collision pass.
+/// Every pair it could form is either of two still geometries, which nearCallback skips, or
+/// of boxes apart, which the space skips; and the space meets the pairs of the remaining
+/// geometries in the same order as before, so the contacts and the step are the same to the
+/// bit. A settled tower no longer costs its hashing and its pairs at every step while a
+/// figure moves elsewhere. This holds because nothing wakes a body during the pass.
+void sitOutStillGeoms() {
+    s_SatOut.clear();
+    if (!s_SitOutEnabled)
+        return;
+    for (const Bounded& still : s_Still) {
+        bool near = false;
+        for (const Bounded& moving : s_Moving)
+            if (overlap(still.box, moving.box)) {
+                near = true;
+                break;
+            }
+        if (!near && dGeomIsEnabled(still.geom)) {
+            dGeomDisable(still.geom);
+            s_SatOut.push_back(still.geom);
+        }
+    }
+}
+
+void bringBackSatOut() {
+    for (dGeomID geom : s_SatOut)
+        dGeomEnable(geom);
+    s_SatOut.clear();
 }
 
 } // namespace
 
 void physicsStep(float dt) {
     const double start = s_Profile ? threadMs() : 0;
-    if (anythingAwake())
+    if (sortGeoms()) {
+        sitOutStillGeoms();
         dSpaceCollide(s_Space, nullptr, nearCallback);
+        bringBackSatOut();
+    }
     if (s_HookError) {
         dJointGroupEmpty(s_ContactGroup);
         std::exception_ptr error = s_HookError;
@@ -133,6 +190,10 @@ void physicsStep(float dt) {
         s_Profile->solverMs += solved - collided;
         ++s_Profile->steps;
     }
+}
+
+void sitOutFarStillGeoms(bool enabled) {
+    s_SitOutEnabled = enabled;
 }
 
 void profileSteps(StepProfile* profile) {

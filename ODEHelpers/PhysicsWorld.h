@@ -41,6 +41,11 @@ dJointGroupID physicsContactGroup();
 /// world left as it was before the step (no contact joints, not advanced).
 void physicsStep(float dt);
 
+/// Whether physicsStep takes the geometries at rest whose boxes overlap no moving one out of
+/// its collision pass (on by default). The results are the same either way, to the bit; off,
+/// the pass only costs more. For measuring and testing that claim.
+void sitOutFarStillGeoms(bool enabled);
+
 /// The processor time of the two halves of physicsStep, summed over the steps taken while it
 /// is installed with profileSteps: what a profile of one iteration splits it into.
 struct StepProfile {
