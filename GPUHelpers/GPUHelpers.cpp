@@ -32,6 +32,10 @@ void clearScreen(float r, float g, float b) {
     QUARN_D3D_CHECK(device()->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0));
 }
 
+void clearDepth() {
+    QUARN_D3D_CHECK(device()->Clear(0, NULL, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+}
+
 void setTransform(const Math::Matrix4x4& m, int slot) {
     D3DTRANSFORMSTATETYPE state;
     switch (slot) {

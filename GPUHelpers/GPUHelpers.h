@@ -16,6 +16,9 @@ enum TransformSlot {
 /// times 255 (truncated), alpha 0; depth 1, stencil 0.
 void clearScreen(float r, float g, float b);
 
+/// Clears only the depth (to 1) and stencil (to 0) of the bound targets; colour is kept.
+void clearDepth();
+
 /// Publishes `m` (the game's column-vector matrix) in a transform slot of the device, where
 /// effects and the fixed-function drawing read it. Any other slot fails the assertion "false".
 void setTransform(const Math::Matrix4x4& m, int slot);

@@ -192,6 +192,11 @@ int main(int argc, char** argv) {
         measureFrames();
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "--frame-parts") {
+        setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
+        measureFrameParts(argc > 2 ? argv[2] : nullptr);
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--scaling-only") {
         measureScaling();
         return 0;

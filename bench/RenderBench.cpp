@@ -8,7 +8,7 @@
 
 #include "render/GameScene.h"
 
-#include "game/Character.h"
+#include "Platform/gpu/Device.h"
 #include "game/GameState.h"
 #include "game/Scene.h"
 #include "render/Renderer.h"
@@ -16,16 +16,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <vector>
 
-using Quarn::Math::Vector3f;
 using QuarnTest::GameScene;
 
 namespace {
 
 const int s_WarmUpFrames = 10;
 const int s_Frames = 120;
-const float s_Pi = 3.14159265f;
 
 struct Figures {
     double median = 0, p90 = 0, best = 0;
@@ -44,37 +44,9 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The layout with the most boxes.
-int largestLayout(GameScene& scene) {
-    int best = 0, most = -1;
-    for (int layout = 0; layout <= 10; ++layout) {
-        scene.buildLevel(layout);
-        if (crateCount > most) {
-            most = crateCount;
-            best = layout;
-        }
-        clearScene();
-    }
-    return best;
-}
-
 void buildBusyLevel(GameScene& scene) {
-    int layout = largestLayout(scene);
-    scene.buildLevel(layout);
+    int layout = scene.buildBusiestScene();
     std::printf("largest layout: %d (%d boxes)\n", layout, crateCount);
-    scene.simulate(500);
-    for (int i = 0; i < 5; ++i) {
-        Character& figure = scene.addFigure(Vector3f(-2.0f + i, -0.5f, 0), s_Pi / 2, true);
-        scene.simulate(100);
-        scene.fling(figure, Vector3f(0.05f * i, 1.2f, 1.0f));
-        scene.simulate(150);
-    }
-    scene.addFigure(Vector3f(-3.5f, 0, 0), s_Pi / 2, true);
-    // As in the game, only the three newest figures stay simulated.
-    for (size_t i = 0; i + 3 < figures.size(); ++i)
-        scene.freeze(*figures[i]);
-    scene.simulate(200);
-    scene.aimAt(600, 550);
 }
 
 // Median time of whole frames (world, level test, overlay) waited for by reading the picture
@@ -107,6 +79,49 @@ FrameTime measure(const char* name, bool shadows, bool busy) {
     return {name, shadows, f.median - r.median, loadAverage()};
 }
 
+double cpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The parts of the frame being timed: the device is waited for at the end of each, so that
+// its time is the drawing of that part alone.
+struct PartClock {
+    std::chrono::steady_clock::time_point wall;
+    double process = 0, caller = 0;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> wallMs, processMs, callerMs;
+
+    void clear() {
+        order.clear();
+        wallMs.clear();
+        processMs.clear();
+        callerMs.clear();
+    }
+    void start() {
+        Quarn::Platform::device()->finish();
+        wall = std::chrono::steady_clock::now();
+        process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        caller = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    }
+    void end(const char* part) {
+        Quarn::Platform::device()->finish();
+        if (wallMs.find(part) == wallMs.end())
+            order.push_back(part);
+        wallMs[part].push_back(since(wall));
+        processMs[part].push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process);
+        callerMs[part].push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - caller);
+        start();
+    }
+};
+
+PartClock* s_PartClock = nullptr;
+
+void partEnded(const char* part) {
+    s_PartClock->end(part);
+}
+
 // The machine's load while measuring: other work on the two cores slows the rasteriser.
 void printLoad() {
     double one = 0, five = 0;
@@ -130,4 +145,41 @@ std::vector<FrameTime> measureFrames() {
     printLoad();
     std::printf("frame ms = median of (frame + read-back) - median read-back\n");
     return times;
+}
+
+std::vector<FramePart> measureFrameParts(const char* picture) {
+    GameScene scene(1024, 768, true);
+    buildBusyLevel(scene);
+    PartClock clock;
+    s_PartClock = &clock;
+    observeFrameParts(partEnded);
+    for (int i = 0; i < s_WarmUpFrames + s_Frames; ++i) {
+        if (i == s_WarmUpFrames)
+            clock.clear();
+        scene.simulate(15);
+        clock.start();
+        scene.frame();
+    }
+    observeFrameParts(nullptr);
+    s_PartClock = nullptr;
+    std::printf("%-22s %8s %13s %15s\n", "part of busiest frame", "wall ms", "processor ms",
+                "drawing thread");
+    std::vector<FramePart> parts;
+    FramePart sum{"sum of the medians"};
+    for (const std::string& name : clock.order) {
+        FramePart p{name, summarise(clock.wallMs[name]).median, summarise(clock.processMs[name]).median,
+                    summarise(clock.callerMs[name]).median};
+        std::printf("%-22s %8.2f %13.2f %15.2f\n", name.c_str(), p.wallMs, p.cpuMs, p.callerMs);
+        sum.wallMs += p.wallMs;
+        sum.cpuMs += p.cpuMs;
+        sum.callerMs += p.callerMs;
+        parts.push_back(p);
+    }
+    std::printf("%-22s %8.2f %13.2f %15.2f\n", sum.part.c_str(), sum.wallMs, sum.cpuMs, sum.callerMs);
+    if (picture != nullptr) {
+        scene.save(picture);
+        std::printf("the last frame: %s\n", picture);
+    }
+    printLoad();
+    return parts;
 }

@@ -35,6 +35,12 @@ bool shadowsEnabled = true;
 namespace {
 
 std::unique_ptr<RendererResources> s_Resources;
+FramePartObserver s_PartObserver = nullptr;
+
+void framePartEnded(const char* part) {
+    if (s_PartObserver != nullptr)
+        s_PartObserver(part);
+}
 
 const float s_ClearRed = 0.2f, s_ClearGreen = 0.2f, s_ClearBlue = 1.0f;
 const float s_GroundHalfSize = 16.0f;
@@ -159,6 +165,10 @@ void releaseRenderer() {
     s_Resources.reset();
 }
 
+void observeFrameParts(FramePartObserver observer) {
+    s_PartObserver = observer;
+}
+
 namespace {
 
 // The frame under way: what renderFrame copied out under the lock, drawn once releaseFrame
@@ -204,7 +214,8 @@ float aspect(const RendererResources& r) {
 void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     r.shadowDepth->bind();
     r.shadowColour->bind();
-    GPUHelpers::clearScreen(0.0f, 0.0f, 0.0f);
+    // Only the depth of this pass is read back: its colour target is neither cleared nor written.
+    GPUHelpers::clearDepth();
     Matrix4x4 projection = sceneProjection(aspect(r));
     Matrix4x4 light = lightView();
     r.lightPos.set(lightPosition.x(), lightPosition.y(), lightPosition.z());
@@ -215,8 +226,6 @@ void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     setRenderState(D3DRS_DEPTHBIAS, floatBits(0.0f));
     setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(s_ShadowSlopeBias));
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    // Only the depth of this pass is read back; its colour target is never sampled, so the
-    // rasteriser is spared writing it.
     setRenderState(D3DRS_COLORWRITEENABLE, 0);
     drawFigures(light, frame);
     // Front faces of the boxes are culled, so their back faces write the shadow depth.
@@ -276,9 +285,12 @@ void drawThrowLine(RendererResources& r, const ThrowLine& line) {
 }
 
 void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
-    if (shadowsEnabled)
+    if (shadowsEnabled) {
         shadowPass(r, frame);
+        framePartEnded("shadow map");
+    }
     GPUHelpers::clearScreen(s_ClearRed, s_ClearGreen, s_ClearBlue);
+    framePartEnded("clear");
     const Matrix4x4& cameraView = frame.cameraView();
     Matrix4x4 projection = sceneProjection(aspect(r));
     r.viewProj.set(projection * cameraView);
@@ -287,12 +299,16 @@ void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
     GPUHelpers::setTransform(cameraView, TRANSFORM_MODELVIEW);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     drawFigures(cameraView, frame);
+    framePartEnded("figures");
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     r.scene.activate();
     drawGround(r);
+    framePartEnded("ground");
     drawSceneBoxes(r, frame);
     drawRagdollBoxes(frame);
+    framePartEnded("boxes");
     drawThrowLine(r, frame.throwLine());
+    framePartEnded("throw line");
 }
 
 } // namespace
@@ -316,4 +332,5 @@ void drawWorld(const FrameSnapshot& frame) {
 void drawFrame(const FrameSnapshot& frame) {
     drawWorld(frame);
     drawOverlayFor(frame.overlay());
+    framePartEnded("overlay");
 }

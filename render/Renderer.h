@@ -72,6 +72,14 @@ void drawFrame(const FrameSnapshot& frame);
 /// the physics boxes on request and the throw line. Reads no shared state.
 void drawWorld(const FrameSnapshot& frame);
 
+/// Told the name of each part of the frame once its drawing has been handed to the device, in
+/// order: "shadow map" (with shadows on), "clear", "figures", "ground", "boxes", "throw line"
+/// (drawWorld) and "overlay" (drawFrame). For benchmarks that time the parts by waiting for
+/// the device in it.
+using FramePartObserver = void (*)(const char* part);
+/// Installs `observer` (null: none, the default).
+void observeFrameParts(FramePartObserver observer);
+
 /// Draws scene box `index` with the current technique and surface texture, placing the
 /// surface picture by the box's kind; returns the box's centre.
 Quarn::Math::Vector3f drawBox(std::int32_t index);

@@ -112,6 +112,10 @@ public:
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount);
 
+    /// Waits until the rasteriser has carried out every command given so far. For timing
+    /// the parts of a frame in benchmarks; the game never needs it.
+    void finish();
+
     /// Back-buffer size in pixels.
     UINT backBufferWidth() const;
     UINT backBufferHeight() const;

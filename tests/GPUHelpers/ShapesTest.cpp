@@ -89,6 +89,31 @@ TEST_F(ShapesOnDevice, ClearScreenWritesTheColourBytesWithAlphaZero) {
     }
 }
 
+// A depth-only clear keeps the picture and lets what lies behind the cleared depth be drawn.
+TEST_F(ShapesOnDevice, ClearDepthKeepsTheColourAndResetsTheDepth) {
+    clearScreen(0.0f, 0.0f, 0.0f);
+    setTransform(Math::Matrix4x4::identity(), TRANSFORM_PROJECTION);
+    Square::create();
+    // The near square (depth 0.25) in the texture factor's colour, then a far one (0.75).
+    device().SetTextureStageState(0, Platform::D3DTSS_COLOROP, Platform::D3DTOP_SELECTARG1);
+    device().SetTextureStageState(0, Platform::D3DTSS_COLORARG1, Platform::D3DTA_TFACTOR);
+    device().SetTextureStageState(0, Platform::D3DTSS_ALPHAOP, Platform::D3DTOP_SELECTARG1);
+    device().SetTextureStageState(0, Platform::D3DTSS_ALPHAARG1, Platform::D3DTA_TFACTOR);
+    auto drawAt = [this](float depth, Platform::D3DCOLOR colour) {
+        device().SetRenderState(Platform::D3DRS_TEXTUREFACTOR, colour);
+        setTransform(Math::Matrix4x4::translation(Math::Vector3f(0, 0, depth)), TRANSFORM_MODELVIEW);
+        Square::draw();
+    };
+    drawAt(0.25f, Platform::D3DCOLOR_ARGB(255, 200, 0, 0));
+    drawAt(0.75f, Platform::D3DCOLOR_ARGB(255, 0, 200, 0));
+    EXPECT_EQ(backBufferPixel(10, 10), std::vector<int>({200, 0, 0, 255})) << "the far square is hidden";
+    clearDepth();
+    EXPECT_EQ(backBufferPixel(10, 10), std::vector<int>({200, 0, 0, 255})) << "the colour is kept";
+    drawAt(0.75f, Platform::D3DCOLOR_ARGB(255, 0, 200, 0));
+    EXPECT_EQ(backBufferPixel(10, 10), std::vector<int>({0, 200, 0, 255})) << "the depth was cleared";
+    Square::release();
+}
+
 TEST_F(ShapesOnDevice, UnitSquareCoversTheViewportWithTheFirstPixelRowAtTheTop) {
     // Four quadrant colours; the picture's (0, 0) is its top-left pixel.
     GPUTex::Pixels p(2, 2);

@@ -30,6 +30,7 @@ namespace QuarnTest {
 namespace {
 
 const char* const s_Descriptions = "data/characters/male_animations.txt";
+const float s_Pi = 3.14159265f;
 const int s_StepMs = 5;
 // World time per real millisecond, as the physics thread advances it.
 const float s_WorldPerMs = 0.0045f;
@@ -110,6 +111,33 @@ void GameScene::simulate(int ms) {
         for (size_t i = first; i < figures.size(); ++i)
             figures[i]->update(static_cast<float>(s_StepMs));
     }
+}
+
+int GameScene::buildBusiestScene() {
+    int layout = 0, most = -1;
+    for (int candidate = 0; candidate <= 10; ++candidate) {
+        buildLevel(candidate);
+        if (crateCount > most) {
+            most = crateCount;
+            layout = candidate;
+        }
+        clearScene();
+    }
+    buildLevel(layout);
+    simulate(500);
+    for (int i = 0; i < 5; ++i) {
+        Character& figure = addFigure(Vector3f(-2.0f + static_cast<float>(i), -0.5f, 0), s_Pi / 2, true);
+        simulate(100);
+        fling(figure, Vector3f(0.05f * static_cast<float>(i), 1.2f, 1.0f));
+        simulate(150);
+    }
+    addFigure(Vector3f(-3.5f, 0, 0), s_Pi / 2, true);
+    // As in the game, only the three newest figures stay simulated.
+    for (size_t i = 0; i + 3 < figures.size(); ++i)
+        freeze(*figures[i]);
+    simulate(200);
+    aimAt(600, 550);
+    return layout;
 }
 
 Matrix4x4 GameScene::cameraView() const {

@@ -42,6 +42,10 @@ public:
     void simulate(int ms);
     /// Aims from the newest figure's grip point at the window pixel (x, y).
     void aimAt(float x, float y);
+    /// The benchmark's busiest picture: the layout with the most boxes, settled, five figures
+    /// thrown into it one after another and a sixth running, the three newest simulated, and
+    /// the throw line aimed. Returns the layout.
+    int buildBusiestScene();
 
     /// The game's camera at its home position.
     Quarn::Math::Matrix4x4 cameraView() const;
