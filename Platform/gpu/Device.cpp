@@ -135,6 +135,7 @@ struct Device::State {
     const ShaderProgram* effectProgram = nullptr;
     FixedFunction fixedFunction;
     LetterboxCopy letterbox;
+    std::unique_ptr<ProgramCache> programs;
     bool inScene = false;
 
     D3DXMATRIX* slot(D3DTRANSFORMSTATETYPE state) {
@@ -284,7 +285,7 @@ bool Device::State::prepareDraw() {
     return true;
 }
 
-Device::Device(UINT width, UINT height) : m_State(new State) {
+Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) : m_State(new State) {
     if (epoxy_gl_version() < 33)
         throw Errors::Fatal("Device - OpenGL 3.3 or later is needed (the context offers %d.%d)",
                             epoxy_gl_version() / 10, epoxy_gl_version() % 10);
@@ -293,8 +294,9 @@ Device::Device(UINT width, UINT height) : m_State(new State) {
     if (width == 0 || height == 0)
         throw Errors::Fatal("Device - back buffer of %ux%u pixels requested", width, height);
     State& s = *m_State;
+    s.programs = std::move(programs);
     std::string log;
-    if (!s.fixedFunction.build(log))
+    if (!s.fixedFunction.build(log, s.programs.get()))
         throw Errors::Fatal("Device - cannot build the fixed-function program: %s", log.c_str());
     if (!s.letterbox.build(log)) {
         s.fixedFunction.destroy();
@@ -739,6 +741,10 @@ HRESULT Device::presentInto(Surface* target) {
 
 void Device::setEffectProgram(const ShaderProgram* program) {
     m_State->effectProgram = program;
+}
+
+const ProgramCache* Device::programCache() const {
+    return m_State->programs.get();
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "Platform/gpu/Buffer.h"
 #include "Platform/gpu/DeviceTypes.h"
+#include "Platform/gpu/ProgramCache.h"
 #include "Platform/gpu/Surface.h"
 #include "Platform/gpu/Texture.h"
 
@@ -35,8 +36,9 @@ class Device {
 public:
     /// Creates the device with a back buffer of width x height on the current GL context
     /// (3.3 core or later, with clip control). Throws Fatal naming what is missing when the
-    /// context cannot serve. The first device created becomes the current one.
-    Device(UINT width, UINT height);
+    /// context cannot serve. The first device created becomes the current one. Programs are
+    /// taken from and kept in `programs` when one is given.
+    Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs = nullptr);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -137,6 +139,8 @@ public:
     /// Effect compiler: the program that replaces the fixed-function one for the next draws
     /// (null: back to fixed function).
     void setEffectProgram(const ShaderProgram* program);
+    /// Effect compiler: where linked programs are kept between runs (null: nowhere).
+    const ProgramCache* programCache() const;
 
 private:
     struct State;

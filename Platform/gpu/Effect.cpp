@@ -319,7 +319,8 @@ HRESULT Effect::End() {
 namespace {
 
 /// Builds the parameter table, the samplers and one program per pass.
-bool compileEffect(const EffectSource& source, Effect::Compiled& c, std::string& error) {
+bool compileEffect(const EffectSource& source, const ProgramCache* cache, Effect::Compiled& c,
+                   std::string& error) {
     for (const EffectSource::Uniform& u : source.uniforms()) {
         Effect::Compiled::Parameter p;
         p.name = u.name;
@@ -377,8 +378,8 @@ bool compileEffect(const EffectSource& source, Effect::Compiled& c, std::string&
                 technique.valid = false;
             Effect::Compiled::Pass pass;
             std::string log;
-            if (!pass.program.build(source.vertexStage(p.vertexEntry), source.pixelStage(p.pixelEntry),
-                                    log)) {
+            if (!pass.program.build(source.vertexStage(p.vertexEntry), source.pixelStage(p.pixelEntry), log,
+                                    cache)) {
                 error = "technique '" + t.name + "', pass '" + p.name + "', " + log;
                 for (Effect::Compiled::Technique& done : c.techniques)
                     for (Effect::Compiled::Pass& d : done.passes)
@@ -442,7 +443,8 @@ HRESULT D3DXCreateEffect(Device* device, const void* source, UINT length, const 
     std::string error;
     std::unique_ptr<Effect::Compiled> compiled(new Effect::Compiled);
     compiled->serial = s_NextSerial++ & 0xffffffu;
-    if (!parsed.parse(text, includeFunction, error) || !compileEffect(parsed, *compiled, error)) {
+    if (!parsed.parse(text, includeFunction, error) ||
+        !compileEffect(parsed, device->programCache(), *compiled, error)) {
         if (errors != nullptr)
             *errors = new TextBuffer(error);
         return E_FAIL;

@@ -77,11 +77,11 @@ technique t_fixed {
 
 } // namespace
 
-bool FixedFunction::build(std::string& log) {
+bool FixedFunction::build(std::string& log, const ProgramCache* cache) {
     EffectSource source;
     if (!source.parse(s_Source, nullptr, log))
         return false;
-    if (!m_Program.build(source.vertexStage("vp_fixed"), source.pixelStage("fp_fixed"), log))
+    if (!m_Program.build(source.vertexStage("vp_fixed"), source.pixelStage("fp_fixed"), log, cache))
         return false;
     GLuint p = m_Program.program;
     m_WorldViewProj = glGetUniformLocation(p, "quarn_WorldViewProj");

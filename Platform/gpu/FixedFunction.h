@@ -11,8 +11,9 @@ namespace Platform {
 /// transform, optionally projected) and the device's alpha test.
 class FixedFunction {
 public:
-    /// Compiles the program; returns false with the GL log on failure.
-    bool build(std::string& log);
+    /// Compiles the program (or takes it from `cache`); returns false with the GL log on
+    /// failure.
+    bool build(std::string& log, const ProgramCache* cache = nullptr);
     void destroy() { m_Program.destroy(); }
 
     /// The program, for binding.

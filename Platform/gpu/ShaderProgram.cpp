@@ -1,5 +1,7 @@
 #include "Platform/gpu/ShaderProgram.h"
 
+#include "Platform/gpu/ProgramCache.h"
+
 #include <epoxy/gl.h>
 
 namespace Quarn {
@@ -37,7 +39,20 @@ GLuint compile(GLenum stage, const std::string& text, std::string& log) {
 
 } // namespace
 
-bool ShaderProgram::build(const std::string& vertexText, const std::string& pixelText, std::string& log) {
+void ShaderProgram::locate(unsigned p) {
+    program = p;
+    alphaFunc = glGetUniformLocation(p, "quarn_AlphaFunc");
+    alphaRef = glGetUniformLocation(p, "quarn_AlphaRef");
+}
+
+bool ShaderProgram::build(const std::string& vertexText, const std::string& pixelText, std::string& log,
+                          const ProgramCache* cache) {
+    if (cache != nullptr) {
+        if (const GLuint cached = cache->load(vertexText, pixelText)) {
+            locate(cached);
+            return true;
+        }
+    }
     std::string stageLog;
     GLuint vs = compile(GL_VERTEX_SHADER, vertexText, stageLog);
     if (vs == 0) {
@@ -54,6 +69,8 @@ bool ShaderProgram::build(const std::string& vertexText, const std::string& pixe
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glBindFragDataLocation(p, 0, "quarn_FragColor");
+    if (cache != nullptr)
+        glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -64,9 +81,9 @@ bool ShaderProgram::build(const std::string& vertexText, const std::string& pixe
         glDeleteProgram(p);
         return false;
     }
-    program = p;
-    alphaFunc = glGetUniformLocation(p, "quarn_AlphaFunc");
-    alphaRef = glGetUniformLocation(p, "quarn_AlphaRef");
+    locate(p);
+    if (cache != nullptr)
+        cache->store(p, vertexText, pixelText);
     return true;
 }
 

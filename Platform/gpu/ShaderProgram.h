@@ -5,6 +5,8 @@
 namespace Quarn {
 namespace Platform {
 
+class ProgramCache;
+
 /// A linked GL program as the device uses it: the program name and the locations of the
 /// alpha-test uniforms every program of this layer carries (see EffectSource::pixelStage).
 struct ShaderProgram {
@@ -14,10 +16,16 @@ struct ShaderProgram {
 
     /// Compiles and links a program from the two stage texts. On failure returns false with
     /// the GL compiler's or linker's log in `log` (prefixed with the stage) and leaves
-    /// nothing allocated. Needs a current GL context.
-    bool build(const std::string& vertexText, const std::string& pixelText, std::string& log);
+    /// nothing allocated. With a cache, a program kept there is taken instead, and a program
+    /// built is kept there. Needs a current GL context.
+    bool build(const std::string& vertexText, const std::string& pixelText, std::string& log,
+               const ProgramCache* cache = nullptr);
     /// Deletes the program.
     void destroy();
+
+private:
+    /// Takes the linked program `p` and looks up its alpha-test uniforms.
+    void locate(unsigned p);
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "Platform/window/Application.h"
 
 #include "Platform/gpu/Letterbox.h"
+#include "Platform/gpu/ProgramCache.h"
 #include "Platform/window/DriverNotices.h"
 #include "System/Fatal.h"
 
@@ -266,7 +267,8 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
                             SDL_GetError());
     SDL_GL_MakeCurrent(s.window, s.context);
     SDL_GL_SetSwapInterval(1); // vsync where the display offers it
-    s.device.reset(new Device(width, height));
+    // Programs linked in an earlier run are taken from the user's cache folder.
+    s.device.reset(new Device(width, height, ProgramCache::forCurrentContext()));
     SDL_ShowWindow(s.window);
     if (s.created)
         s.created(*s.device, s.device->backBufferWidth(), s.device->backBufferHeight());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/gpu/Device.h"
-#include "Platform/window/HeadlessContext.h"
 #include "Platform/gpu/MatrixHelpers.h"
+#include "Platform/window/HeadlessContext.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         m_Context.reset(new Quarn::Platform::HeadlessContext);
-        m_Device.reset(new Quarn::Platform::Device(s_Size, s_Size));
+        m_Device.reset(new Quarn::Platform::Device(s_Size, s_Size, programCache()));
     }
     void TearDown() override {
         for (Quarn::Platform::Resource* r : m_Owned)
@@ -45,6 +45,9 @@ protected:
         m_Device.reset();
         m_Context.reset();
     }
+
+    /// The program cache the fixture's device is made with (none unless a test says so).
+    virtual std::unique_ptr<Quarn::Platform::ProgramCache> programCache() { return nullptr; }
 
     Quarn::Platform::Device& device() { return *m_Device; }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Quarn {
+namespace Platform {
+
+/// Linked GL programs kept on disk between runs, so that a start after the first skips the
+/// shader compiler and linker. One file per program in the cache folder, named by a hash of
+/// the driver's description and the two stage texts; inside, those texts again, the driver's
+/// program binary and a checksum. A file that is cut short, damaged, or made for another
+/// driver or other source is ignored, and the rebuilt program replaces it. Files are written
+/// under a temporary name and renamed into place, so no reader ever sees half of one.
+/// Failing to read or write is never an error: the program is then simply built.
+class ProgramCache {
+public:
+    /// A cache in `folder` (made when the first program is stored) for programs of the driver
+    /// that `driver` describes.
+    ProgramCache(std::string folder, std::string driver);
+
+    /// The cache for the current GL context: in defaultFolder(), for the driver named by
+    /// GL_VENDOR, GL_RENDERER and GL_VERSION. Null when the driver cannot hand out program
+    /// binaries (no binary format) or there is no folder for the cache.
+    static std::unique_ptr<ProgramCache> forCurrentContext();
+    /// $XDG_CACHE_HOME/tumblewreck, else $HOME/.cache/tumblewreck; "" when neither is set.
+    static std::string defaultFolder();
+
+    /// A linked program for the two stage texts from the cache, or 0 when there is none that
+    /// the driver accepts. Needs a current GL context.
+    unsigned load(const std::string& vertexText, const std::string& pixelText) const;
+    /// Keeps the linked `program` of the two stage texts for later runs.
+    void store(unsigned program, const std::string& vertexText, const std::string& pixelText) const;
+
+    /// The file that holds, or would hold, the program of the two stage texts.
+    std::string fileFor(const std::string& vertexText, const std::string& pixelText) const;
+
+private:
+    std::string m_Folder;
+    std::string m_Driver;
+};
+
+} // namespace Platform
+} // namespace Quarn
