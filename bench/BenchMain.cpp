@@ -121,8 +121,8 @@ void sessionRows(const GameFigures& g) {
     row("  world lock held per frame (median)", format("%.2f ms", g.holdMedianMs), "", "");
     row("  world lock held per frame (90th percentile / longest)",
         format("%.2f", g.holdP90Ms) + format(" / %.2f ms", g.holdMaxMs), "", "");
-    row(format("  held for: animate %.2f, ", g.animateMs) +
-            format("frame's copy of the world %.2f, ", g.worldMs) + format("level test %.2f ms", g.overlayMs),
+    row(format("  held for: animate %.2f, ", g.animateMs) + format("copying the world %.2f, ", g.worldMs) +
+            format("level test %.2f ms", g.overlayMs),
         "(means)", "", "");
     row("  of which the render thread worked (the rest: waiting, not run)", format("%.2f ms", g.workingMs),
         "", "");
