@@ -73,6 +73,8 @@ void physicsRows(const PhysicsFigures& p) {
     row(format("  busiest second (collision %.3f ms, ", p.busiest.collisionMs) +
             format("solver %.3f ms, ", p.busiest.solverMs) + format("game %.3f ms)", p.busiest.gameMs),
         format("%.4f ms", p.busiest.totalMs), "0.2 ms", atMost(p.busiest.totalMs, 0.2));
+    row("  the same with far resting geometries in every collision pass",
+        format("%.4f ms", p.plainSplit.totalMs), "same world state", p.sameResults ? "met" : "MISSED");
     row("physics thread, 10 s, 3 ragdolls: iterations/s (mean)", format("%.1f", p.meanRate),
         ">= 499 (of 500)", atLeast(p.meanRate, 499));
     row("  lowest one-second window", format("%.1f", p.lowestRate), ">= 499", atLeast(p.lowestRate, 499));
@@ -80,6 +82,10 @@ void physicsRows(const PhysicsFigures& p) {
         "<= 10 % of one core", atMost(p.threadCpuPercent, 10));
     row("  the same 10 s of work stepped back to back (thread CPU)", format("%.1f %%", p.pacedCpuPercent),
         "<= 10 % of one core", atMost(p.pacedCpuPercent, 10));
+    // The rest: the pacing, waking, locking and the loop's own work.
+    row(format("  thread, per step: collision %.3f, ", p.threadStep.collisionMs) +
+            format("solver %.3f, ", p.threadStep.solverMs) + format("the rest %.3f ms", p.threadStep.gameMs),
+        format("%.4f ms", p.threadStep.totalMs), "", "");
     const double ratio = p.threadCpuPercent / p.busyCpuPercent;
     row("  CPU against a thread busy-waiting for its pace (same run)", format("%.3f x", ratio),
         format("0.1 x (busy: %.0f %%)", p.busyCpuPercent), atMost(ratio, 0.1));
@@ -199,6 +205,12 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string(argv[1]) == "--scaling-only") {
         measureScaling();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--physics-figures") {
+        const PhysicsFigures physics = measurePhysics(s_ThreadSeconds);
+        std::printf("\n");
+        physicsRows(physics);
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {

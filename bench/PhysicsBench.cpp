@@ -1,5 +1,8 @@
 // Physics figures for the heaviest scene: the cost of one world step while the crates fall
-// and once they rest, and the physics thread's rate and CPU use over ten seconds of real time.
+// and once they rest, ten seconds of the thread's work stepped back to back (split into
+// collision pass, solver and the game's work, and once more with every geometry in every
+// collision pass, which must leave the world in the same state), and the physics thread's
+// rate and CPU use over ten seconds of real time.
 
 #include "PhysicsBench.h"
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -77,16 +81,48 @@ int addRagdolls() {
         return 0;
     Quarn::Pointer<Quarn::Mesh::AnimatedMesh> mesh(new Quarn::Mesh::AnimatedMesh);
     mesh->load(s_Character);
-    for (int i = 0; i <= s_Ragdolls; ++i) {
+    // The runners' animation follows the clock: a millisecond passing while they are built
+    // would change the poses they go limp in, and with them every figure of the scene.
+    Quarn::CppHelpers::setMillisecondsSource([]() -> std::uint64_t { return 1000000; });
+    for (int i = 0; i < s_Ragdolls; ++i) {
         figures.push_back(Quarn::Pointer<Character>(new Character(s_Descriptions, mesh)));
-        if (i == s_Ragdolls)
-            break;
         figures.back()->position = Quarn::Math::Vector3f(-2.0f + 2.0f * i, 3.5f, 2.5f);
         figures.back()->update(0);
         figures.back()->goLimp();
     }
+    Quarn::CppHelpers::setMillisecondsSource(nullptr);
+    figures.push_back(Quarn::Pointer<Character>(new Character(s_Descriptions, mesh)));
     throwTime = -1000000; // no push: they simply fall
     return s_Ragdolls;
+}
+
+/// Every body of the scene: the boxes, then each figure's ragdoll bodies and connectors.
+std::vector<dBodyID> sceneBodies() {
+    std::vector<dBodyID> bodies(crateBodies.begin(), crateBodies.begin() + crateCount);
+    for (const auto& f : figures)
+        if (const Quarn::Mesh::RagdollController* r = f->ragdoll()) {
+            bodies.insert(bodies.end(), r->bodies().begin(), r->bodies().end());
+            bodies.insert(bodies.end(), r->connectorBodies().begin(), r->connectorBodies().end());
+        }
+    return bodies;
+}
+
+/// FNV-1a over the exact bits of every body's position, orientation and velocities: two
+/// builds or settings that simulate alike give the same value; one bit changed anywhere shows.
+std::uint64_t stateHash() {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const dReal* values, std::size_t count) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+        for (std::size_t i = 0; i < count * sizeof(dReal); ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (dBodyID body : sceneBodies()) {
+        add(dBodyGetPosition(body), 3);
+        add(dBodyGetQuaternion(body), 4);
+        add(dBodyGetLinearVel(body), 3);
+        add(dBodyGetAngularVel(body), 3);
+    }
+    return hash;
 }
 
 int ragdollBodies() {
@@ -153,16 +189,22 @@ void printSplit(const char* what, const IterationSplit& s) {
                 s.gameMs);
 }
 
-/// The thread's work for ten seconds of play, its iterations run back to back on this thread
-/// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
-/// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
-/// Each iteration's time is split into the collision pass, the solver and the game's own work.
-void benchPacedWork(PhysicsFigures& figures) {
+/// Ten seconds of the thread's work stepped back to back: the whole, its busiest second and
+/// the hash of the world's state at the end.
+struct PacedRun {
+    IterationSplit split;
+    IterationSplit busiest;
+    std::uint64_t hash = 0;
+};
+
+PacedRun runPacedWork(bool sitOut) {
     startScene();
+    sitOutFarStillGeoms(sitOut);
     constexpr int s_Iterations = 5000, s_PerSecond = 500;
     PhysicsLoop loop(0, &physicsStep);
     StepProfile whole, second;
     double wholeMs = 0;
+    PacedRun run;
     for (int i = 1; i <= s_Iterations; i += s_PerSecond) {
         second = StepProfile();
         profileSteps(&second);
@@ -172,22 +214,43 @@ void benchPacedWork(PhysicsFigures& figures) {
         const double ms = 1e3 * (seconds(CLOCK_THREAD_CPUTIME_ID) - start);
         profileSteps(nullptr);
         const IterationSplit split = splitOf(second, ms, s_PerSecond);
-        if (split.totalMs > figures.busiest.totalMs)
-            figures.busiest = split;
+        if (split.totalMs > run.busiest.totalMs)
+            run.busiest = split;
         wholeMs += ms;
         whole.collisionMs += second.collisionMs;
         whole.solverMs += second.solverMs;
     }
-    figures.split = splitOf(whole, wholeMs, s_Iterations);
+    run.split = splitOf(whole, wholeMs, s_Iterations);
+    run.hash = stateHash();
+    sitOutFarStillGeoms(true);
+    endScene();
+    return run;
+}
+
+/// The thread's work for ten seconds of play, its iterations run back to back on this thread
+/// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
+/// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
+/// Each iteration's time is split into the collision pass, the solver and the game's own work.
+/// The same work is run first with every geometry in each collision pass, for comparison.
+void benchPacedWork(PhysicsFigures& figures) {
+    const PacedRun plain = runPacedWork(false);
+    const PacedRun game = runPacedWork(true);
+    figures.split = game.split;
+    figures.busiest = game.busiest;
+    figures.plainSplit = plain.split;
+    figures.sameResults = plain.hash == game.hash;
     std::printf("\n| %-44s | %8s | %9s | %8s | %8s |\n", "10 s of play stepped back to back, CPU ms",
                 "per iter", "collision", "solver", "game");
     std::printf(
         "|----------------------------------------------|----------|-----------|----------|----------|\n");
     printSplit("mean iteration", figures.split);
     printSplit("mean iteration of the busiest second", figures.busiest);
-    figures.pacedCpuPercent = 100.0 * wholeMs / 1e3 / 10.0;
+    printSplit("mean, far resting geometries in every pass", figures.plainSplit);
+    std::printf("World state after 10 s: %016llx, with every geometry in every pass %016llx (%s)\n",
+                static_cast<unsigned long long>(game.hash), static_cast<unsigned long long>(plain.hash),
+                figures.sameResults ? "the same" : "DIFFERENT");
+    figures.pacedCpuPercent = 100.0 * figures.split.totalMs * 500 / 1e3;
     std::printf("CPU share at 500 iterations/s: %.2f %%\n", figures.pacedCpuPercent);
-    endScene();
 }
 
 /// The pacing the game was first written with, for comparison: the thread takes the lock and
@@ -219,6 +282,9 @@ double busyWaitingCpuPercent(double runSeconds) {
 
 void benchThread(double runSeconds, PhysicsFigures& figures) {
     startScene();
+    // The thread's own steps are timed too, to tell its work from its waking and pacing.
+    StepProfile threadSteps;
+    profileSteps(&threadSteps);
     const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
     const double wallStart = seconds(CLOCK_MONOTONIC);
     startPhysicsThread();
@@ -231,6 +297,12 @@ void benchThread(double runSeconds, PhysicsFigures& figures) {
     stopPhysicsThread();
     const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    profileSteps(nullptr);
+    const double steps = static_cast<double>(std::max(1L, threadSteps.steps));
+    figures.threadStep = {1e3 * cpu / steps, threadSteps.collisionMs / steps, threadSteps.solverMs / steps,
+                          0};
+    figures.threadStep.gameMs =
+        figures.threadStep.totalMs - figures.threadStep.collisionMs - figures.threadStep.solverMs;
     // The first sample may predate the first closed measuring window.
     std::vector<float> measured(rates.begin() + 1, rates.end());
     float lowest = *std::min_element(measured.begin(), measured.end());
@@ -246,6 +318,11 @@ void benchThread(double runSeconds, PhysicsFigures& figures) {
     std::printf("| %-44s | %10.1f |\n", "iterations per second, mean (target >= 499)", sum / measured.size());
     std::printf("| %-44s | %10.1f |\n", "iterations per second, lowest 1 s window", lowest);
     std::printf("| %-44s | %9.2f%% |\n", "CPU use of one core (target <= 10 %)", 100.0 * cpu / wall);
+    std::printf("| %-44s | %10ld |\n", "steps taken", threadSteps.steps);
+    std::printf("| %-44s | %10.4f |\n", "CPU ms per step: all", figures.threadStep.totalMs);
+    std::printf("| %-44s | %10.4f |\n", "  collision pass", figures.threadStep.collisionMs);
+    std::printf("| %-44s | %10.4f |\n", "  solver", figures.threadStep.solverMs);
+    std::printf("| %-44s | %10.4f |\n", "  the rest: pacing, waking, the loop", figures.threadStep.gameMs);
     endScene();
     figures.busyCpuPercent = busyWaitingCpuPercent(runSeconds / 2);
     std::printf("| %-44s | %9.2f%% |\n", "the same, busy-waiting for the pace", figures.busyCpuPercent);
@@ -277,7 +354,9 @@ double profilePhysics(int iterations) {
         }
     }
     const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    const std::uint64_t hash = stateHash();
     endScene();
     std::printf("%d iterations back to back: %.4f ms of CPU each\n", iterations, 1e3 * cpu / iterations);
+    std::printf("world state afterwards: %016llx\n", static_cast<unsigned long long>(hash));
     return cpu;
 }

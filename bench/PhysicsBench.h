@@ -21,6 +21,9 @@ struct PhysicsFigures {
     StepTimes resting;           ///< once everything has come to rest
     IterationSplit split;        ///< ten seconds of the thread's work stepped back to back
     IterationSplit busiest;      ///< the same over its busiest second
+    IterationSplit plainSplit;   ///< split, with far resting geometries kept in every collision pass
+    bool sameResults = false;    ///< whether both ways of stepping left the world in the same state
+    IterationSplit threadStep;   ///< the thread's CPU per step while paced (gameMs: all but the steps)
     double pacedCpuPercent = 0;  ///< split.totalMs at 500 iterations a second
     double meanRate = 0;         ///< physics thread iterations per second
     double lowestRate = 0;       ///< in the slowest one-second window
