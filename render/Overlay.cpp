@@ -73,7 +73,7 @@ OverlayState currentOverlayState() {
     return s;
 }
 
-void drawOverlayFor(const OverlayState& state) {
+void drawOverlay(const OverlayState& state) {
     RendererResources& r = rendererResources();
     if (state.gameState == GameTitle)
         drawLogo(r);

@@ -12,5 +12,6 @@ void setupOverlay();
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).
 OverlayState currentOverlayState();
 
-/// Draws the overlay for `state`.
-void drawOverlayFor(const OverlayState& state);
+/// Draws the overlay for `state`, the last step of the frame; it reads only the copy, so it
+/// runs after worldMutex is released.
+void drawOverlay(const OverlayState& state);

@@ -331,6 +331,6 @@ void drawWorld(const FrameSnapshot& frame) {
 
 void drawFrame(const FrameSnapshot& frame) {
     drawWorld(frame);
-    drawOverlayFor(frame.overlay());
+    drawOverlay(frame.overlay());
     framePartEnded("overlay");
 }
