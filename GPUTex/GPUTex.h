@@ -38,6 +38,8 @@ public:
     unsigned flags() const { return m_Flags; }
 
 private:
+    /// Level 0 bytes from `pixels`, a whole picture of the texture's size, rows `pitch` apart.
+    void swizzleRows(const Math::Tuple4ub* pixels, std::uint8_t* bytes, std::int32_t pitch) const;
     void create();
 
     Platform::Texture* m_Texture = nullptr;

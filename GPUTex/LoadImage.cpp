@@ -1,16 +1,20 @@
 #include "GPUTex/LoadImage.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Quarn {
 
 Pointer<Image::ImageRGBA> convertRGBtoRGBA(const Image::ImageRGB& rgb) {
     Pointer<Image::ImageRGBA> rgba(new Image::ImageRGBA(rgb.w(), rgb.h(), 0));
-    for (int y = 0; y < rgb.h(); ++y)
-        for (int x = 0; x < rgb.w(); ++x) {
-            const Image::ImageRGB::t_Pixel& from = rgb.pixel(x, y);
-            Image::ImageRGBA::t_Pixel& to = rgba->pixel(x, y);
-            for (int c = 0; c < 3; ++c)
-                to[c] = from[c];
-        }
+    const auto* from = static_cast<const std::uint8_t*>(rgb.raw());
+    auto* to = static_cast<std::uint8_t*>(rgba->raw());
+    const std::size_t count = static_cast<std::size_t>(rgb.w()) * static_cast<std::size_t>(rgb.h());
+    for (std::size_t i = 0; i < count; ++i, from += 3, to += 4) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
     return rgba;
 }
 
