@@ -298,7 +298,7 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     std::string log;
     if (!s.fixedFunction.build(log, s.programs.get()))
         throw Errors::Fatal("Device - cannot build the fixed-function program: %s", log.c_str());
-    if (!s.letterbox.build(log)) {
+    if (!s.letterbox.build(log, s.programs.get())) {
         s.fixedFunction.destroy();
         throw Errors::Fatal("Device - cannot build the program that scales the picture: %s", log.c_str());
     }

@@ -34,9 +34,9 @@ void main() {
 
 } // namespace
 
-bool LetterboxCopy::build(std::string& log) {
+bool LetterboxCopy::build(std::string& log, const ProgramCache* cache) {
     ShaderProgram program;
-    if (!program.build(s_VertexText, s_PixelText, log))
+    if (!program.build(s_VertexText, s_PixelText, log, cache))
         return false;
     m_Program = program.program;
     m_UpsideDown = glGetUniformLocation(m_Program, "upsideDown");

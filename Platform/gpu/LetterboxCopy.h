@@ -5,6 +5,8 @@
 namespace Quarn {
 namespace Platform {
 
+class ProgramCache;
+
 /// Internal to the device: copies the back buffer's picture into a framebuffer of another
 /// size, scaled to fit with its aspect kept and black bars around it (see Letterbox). At 1:1
 /// the copy is a plain pixel copy; at other scales the picture is drawn as one textured
@@ -19,9 +21,9 @@ public:
         int width, height;
     };
 
-    /// Compiles the program of the scaled copy. On failure returns false with the GL
-    /// compiler's log in `log`. Needs a current GL context.
-    bool build(std::string& log);
+    /// Compiles the program of the scaled copy (or takes it from `cache`). On failure returns
+    /// false with the GL compiler's log in `log`. Needs a current GL context.
+    bool build(std::string& log, const ProgramCache* cache = nullptr);
     /// Copies `picture` into `drawFramebuffer` of targetWidth x targetHeight with black bars
     /// (after build). `bottomRowFirst`: the target keeps its bottom row first, as a window
     /// does, so the picture is turned upright on the way. Leaves the framebuffers unbound and
