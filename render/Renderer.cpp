@@ -18,9 +18,11 @@
 #include "render/SceneGeometry.h"
 #include "render/SkinningEffect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace Quarn;
 using namespace Quarn::Platform;
@@ -158,6 +160,7 @@ void setupFigureRenderer(const Pointer<Mesh::AnimatedMesh>& mesh) {
     setOnce(r.figureRenderer->shader(), "Tex", r.figureTexture->texture());
     r.figureTechnique.init(r.figureRenderer->shader(), "t_animatedmesh");
     r.pickingTechnique.init(r.figureRenderer->shader(), "t_picking");
+    r.figureShadowTechnique.init(r.figureRenderer->shader(), "t_shadow_depth");
     r.figureTechnique.activate();
 }
 
@@ -227,7 +230,11 @@ void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(s_ShadowSlopeBias));
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     setRenderState(D3DRS_COLORWRITEENABLE, 0);
+    if (!r.figureRenderer.isNull())
+        r.figureShadowTechnique.activate();
     drawFigures(light, frame);
+    if (!r.figureRenderer.isNull())
+        r.figureTechnique.activate();
     // Front faces of the boxes are culled, so their back faces write the shadow depth.
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     r.drawShadowMap.activate();
@@ -252,19 +259,78 @@ void drawGround(RendererResources& r) {
     r.effect.end();
 }
 
-// The four sweeps over the scene boxes, one per surface picture.
-void drawSceneBoxes(RendererResources& r, const FrameSnapshot& frame) {
-    r.srfTex.set(r.concrete->texture());
+// One draw of a scene box with its surface picture (0: concrete for supports, else its kind).
+struct BoxDraw {
+    const FrameSnapshot::Box* box;
+    int picture;
+    float depth; ///< of the box's centre, along the camera's view
+};
+
+// The scene boxes' draws, nearest first, so that the rasteriser's depth test rejects most of
+// the pixels hidden behind others (and the ground, drawn after them) before shading them.
+// Kept from frame to frame so that its buffer is reused.
+std::vector<BoxDraw> s_BoxDraws;
+
+// The draws of the scene boxes, one per box and sweep (supports, then crates, pillars and
+// beams by kind, in table order), sorted nearest first; ties keep that order.
+const std::vector<BoxDraw>& boxDrawsNearestFirst(const FrameSnapshot& frame) {
+    s_BoxDraws.clear();
+    const Matrix4x4& view = frame.cameraView();
+    auto add = [&](const FrameSnapshot::Box& box, int picture) {
+        s_BoxDraws.push_back({&box, picture, -view.transformPoint(box.centre).z()});
+    };
     for (const FrameSnapshot::Box& box : frame.boxes())
         if (box.support)
-            drawSceneBox(r, box);
-    GPUTex* pictures[3] = {r.crate.raw(), r.wood.raw(), r.rust.raw()};
-    for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind) {
-        r.srfTex.set(pictures[kind - CrateCrate]->texture());
+            add(box, 0);
+    for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind)
         for (const FrameSnapshot::Box& box : frame.boxes())
             if (box.kind == kind)
-                drawSceneBox(r, box);
+                add(box, kind);
+    std::stable_sort(s_BoxDraws.begin(), s_BoxDraws.end(),
+                     [](const BoxDraw& a, const BoxDraw& b) { return a.depth < b.depth; });
+    return s_BoxDraws;
+}
+
+// The scene boxes, textured by sweep. Each box's surface placement is the one it had when the
+// boxes were drawn sweep by sweep after the ground: a placement without an offset (the
+// supports') kept the ground's zero offset.
+void drawSceneBoxes(RendererResources& r, const FrameSnapshot& frame) {
+    GPUTex* pictures[4] = {r.concrete.raw(), r.crate.raw(), r.wood.raw(), r.rust.raw()};
+    int bound = -1;
+    for (const BoxDraw& draw : boxDrawsNearestFirst(frame)) {
+        if (draw.picture != bound) {
+            bound = draw.picture;
+            r.srfTex.set(pictures[bound]->texture());
+        }
+        r.uvOffset.set(0.0f, 0.0f);
+        drawSceneBox(r, *draw.box);
     }
+}
+
+// The newest figure's physics boxes, with the surface picture and placement the last scene
+// box of the sweeps left behind (the beams' picture).
+void drawRagdollBoxesAfterSweeps(RendererResources& r, const FrameSnapshot& frame) {
+    if (frame.ragdollBoxes().empty())
+        return;
+    r.srfTex.set(r.rust->texture());
+    r.uvScale.set(1.0f, 1.0f, 1.0f);
+    r.uvOffset.set(0.0f, 0.0f);
+    const FrameSnapshot::Box* last = nullptr;
+    for (std::int32_t kind = CrateCrate; kind <= CrateBeam; ++kind)
+        for (const FrameSnapshot::Box& box : frame.boxes())
+            if (box.kind == kind)
+                last = &box;
+    if (last == nullptr)
+        for (const FrameSnapshot::Box& box : frame.boxes())
+            if (box.support)
+                last = &box;
+    if (last != nullptr) {
+        BoxTexturePlacement placement = boxTexturePlacement(last->kind, last->sides, last->index);
+        r.uvScale.set(placement.uvScale.x(), placement.uvScale.y(), placement.uvScale.z());
+        if (placement.setsOffset)
+            r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
+    }
+    drawRagdollBoxes(frame);
 }
 
 void drawThrowLine(RendererResources& r, const ThrowLine& line) {
@@ -284,29 +350,38 @@ void drawThrowLine(RendererResources& r, const ThrowLine& line) {
     setRenderState(D3DRS_ALPHATESTENABLE, 0);
 }
 
-void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
-    if (shadowsEnabled) {
-        shadowPass(r, frame);
-        framePartEnded("shadow map");
-    }
-    GPUHelpers::clearScreen(s_ClearRed, s_ClearGreen, s_ClearBlue);
-    framePartEnded("clear");
-    const Matrix4x4& cameraView = frame.cameraView();
+// The camera's transforms, for the effect and the figures.
+void useCamera(RendererResources& r, const Matrix4x4& cameraView) {
     Matrix4x4 projection = sceneProjection(aspect(r));
     r.viewProj.set(projection * cameraView);
     r.view.set(cameraView);
     GPUHelpers::setTransform(projection, TRANSFORM_PROJECTION);
     GPUHelpers::setTransform(cameraView, TRANSFORM_MODELVIEW);
+}
+
+// The figures do not need the shadow map, so they are drawn first: the rasteriser works on
+// them while the shadow map is being set up. The boxes, nearest first, and then the ground
+// follow, so that what lies hidden behind nearer surfaces is rarely shaded.
+void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
+    GPUHelpers::clearScreen(s_ClearRed, s_ClearGreen, s_ClearBlue);
+    framePartEnded("clear");
+    const Matrix4x4& cameraView = frame.cameraView();
+    useCamera(r, cameraView);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     drawFigures(cameraView, frame);
-    framePartEnded("figures");
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    framePartEnded("figures");
+    if (shadowsEnabled) {
+        shadowPass(r, frame);
+        framePartEnded("shadow map");
+        useCamera(r, cameraView);
+    }
     r.scene.activate();
+    drawSceneBoxes(r, frame);
+    drawRagdollBoxesAfterSweeps(r, frame);
+    framePartEnded("boxes");
     drawGround(r);
     framePartEnded("ground");
-    drawSceneBoxes(r, frame);
-    drawRagdollBoxes(frame);
-    framePartEnded("boxes");
     drawThrowLine(r, frame.throwLine());
     framePartEnded("throw line");
 }
