@@ -3,7 +3,7 @@
 // asserts nothing: a missed limit is marked. Run from the build folder, which holds the game
 // and its baked data/, on a display (a virtual one will do):
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench/tumblewreck_bench [session seconds=20]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" bench/tumblewreck_bench [session seconds=20]
 //
 // (cmake --build <build folder> --target bench_all builds everything and runs it so.)
 // --play-only [seconds [game program]] plays only the session, with any build of the game.
@@ -184,6 +184,24 @@ void printHeader() {
                 std::string(24, '-').c_str(), std::string(10, '-').c_str(), std::string(7, '-').c_str());
 }
 
+void scaleRows(const std::vector<ScaleTime>& scaling) {
+    for (const ScaleTime& s : scaling) {
+        s_RowLoad = s.load;
+        // The game presents into its window, whose rows run bottom up: the figure is the
+        // window's where there is a display, else the same copy into an area off screen.
+        const bool inWindow = s.windowMs >= 0;
+        const double ms = inWindow ? s.windowMs : s.ms;
+        const int width = inWindow ? s.windowWidth : s.width, height = inWindow ? s.windowHeight : s.height;
+        row(format("present: 1024 x 768 scaled to %.0f x ", width) + format("%.0f, llvmpipe", height) +
+                (inWindow ? "" : " (off screen)"),
+            format("%.3f ms", ms), "1 ms", atMost(ms, 1));
+        if (!inWindow)
+            continue;
+        row("  the same step off screen (into a texture, rows top down)", format("%.3f ms", s.ms), "", "");
+        row("  then handing the window's pixels to the display (swap)", format("%.3f ms", s.swapMs), "", "");
+    }
+}
+
 void printMachine() {
     std::printf("load average at the end: %.2f (1 min); the last column is the load while the row was "
                 "measured\n",
@@ -257,11 +275,7 @@ int main(int argc, char** argv) {
         printHeader();
         physicsRows(physics);
         frameRows(frames);
-        for (const ScaleTime& s : scaling) {
-            s_RowLoad = s.load;
-            row(format("present: 1024 x 768 scaled to %.0f x ", s.width) + format("%.0f, llvmpipe", s.height),
-                format("%.3f ms", s.ms), "1 ms", atMost(s.ms, 1));
-        }
+        scaleRows(scaling);
         gameRows(game, sessionSeconds);
         printMachine();
     } catch (const std::exception& e) {

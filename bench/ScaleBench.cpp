@@ -1,18 +1,24 @@
 // The scaling step of presenting, timed on its own: the game's 1024 x 768 back buffer shown
 // in drawable areas of 1024 x 768 and 1920 x 1080. Headless, the area is a render target of
-// that size instead of the window; the copy is the same one the window gets.
+// that size instead of the window; the copy is the same one the window gets. Then, on the
+// display, the same step into a real window's drawable, and apart from it the swap that hands
+// the window's pixels to the display (with a software renderer a copy of every pixel).
 
 #include "ScaleBench.h"
 
 #include "MachineLoad.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/window/HeadlessContext.h"
+#include "Platform/window/PresentWindow.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 using namespace Quarn::Platform;
 
@@ -20,6 +26,7 @@ namespace {
 
 const int s_WarmUp = 10;
 const int s_Repeats = 120;
+const D3DCOLOR s_Picture = 0xff3366aa;
 
 double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
@@ -30,51 +37,109 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// Median of (scale + read-back) minus median read-back alone: reading the area back is how
-/// the copy is waited for, and is no part of presenting.
-ScaleTime measure(Device& device, int width, int height) {
-    Texture* area = nullptr;
-    if (FAILED(device.CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1,
-                                    D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &area, nullptr)))
-        throw std::runtime_error("cannot create a render target for the scaling step");
-    Surface* surface = nullptr;
-    area->GetSurfaceLevel(0, &surface);
+/// Median of (work + read-back) minus median read-back alone: reading the area back is how
+/// the work is waited for, and is no part of presenting.
+double timed(Device& device, Surface* area, const std::function<void()>& work) {
     std::vector<std::uint8_t> pixels;
     std::vector<double> both, readBacks;
     for (int i = 0; i < s_WarmUp + s_Repeats; ++i) {
         auto start = std::chrono::steady_clock::now();
-        if (FAILED(device.presentInto(surface)))
-            throw std::runtime_error("the scaling step failed");
-        device.readPixels(surface, pixels);
+        work();
+        device.readPixels(area, pixels);
         const double bothMs = since(start);
         start = std::chrono::steady_clock::now();
-        device.readPixels(surface, pixels);
+        device.readPixels(area, pixels);
         const double readBackMs = since(start);
         if (i >= s_WarmUp) {
             both.push_back(bothMs);
             readBacks.push_back(readBackMs);
         }
     }
-    surface->Release();
+    return median(both) - median(readBacks);
+}
+
+/// The step into an off-screen area of width x height.
+void measureOffScreen(Device& device, ScaleTime& t) {
+    Texture* texture = nullptr;
+    if (FAILED(device.CreateTexture(static_cast<UINT>(t.width), static_cast<UINT>(t.height), 1,
+                                    D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                    nullptr)))
+        throw std::runtime_error("cannot create a render target for the scaling step");
+    Surface* area = nullptr;
+    texture->GetSurfaceLevel(0, &area);
+    t.ms = timed(device, area, [&] {
+        if (FAILED(device.presentInto(area)))
+            throw std::runtime_error("the scaling step failed");
+    });
     area->Release();
-    const double b = median(both), r = median(readBacks);
-    std::printf("%-22s %8d %14.3f %14.3f %10.3f\n",
-                (std::to_string(width) + " x " + std::to_string(height)).c_str(), s_Repeats, b, r, b - r);
-    return {width, height, b - r, loadAverage()};
+    texture->Release();
+}
+
+/// The step into a window's drawable, waited for, then the swap.
+void measureWindow(ScaleTime& t) {
+    PresentWindow window(t.width, t.height);
+    t.windowWidth = window.drawableWidth();
+    t.windowHeight = window.drawableHeight();
+    Device device(1024, 768);
+    device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, s_Picture, 1.0f, 0);
+    std::vector<double> steps, swaps;
+    for (int i = 0; i < s_WarmUp + s_Repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        device.presentToWindow(t.windowWidth, t.windowHeight);
+        window.finish();
+        const double stepMs = since(start);
+        start = std::chrono::steady_clock::now();
+        window.swap();
+        window.finish();
+        const double swapMs = since(start);
+        if (i >= s_WarmUp) {
+            steps.push_back(stepMs);
+            swaps.push_back(swapMs);
+        }
+    }
+    t.windowMs = median(steps);
+    t.swapMs = median(swaps);
 }
 
 } // namespace
 
 std::vector<ScaleTime> measureScaling() {
-    HeadlessContext context;
-    Device device(1024, 768);
-    // Something in the picture, though the copy costs the same whatever it shows.
-    device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff3366aa, 1.0f, 0);
-    std::printf("%-22s %8s %14s %14s %10s\n", "drawable area", "repeats", "median ms", "readback ms",
-                "scale ms");
     std::vector<ScaleTime> times;
-    for (const auto& size : {std::pair<int, int>{1024, 768}, {1920, 1080}})
-        times.push_back(measure(device, size.first, size.second));
-    std::printf("scale ms = median of (scale + read-back) - median read-back\n");
+    for (const auto& size : {std::pair<int, int>{1024, 768}, {1920, 1080}}) {
+        ScaleTime t;
+        t.width = size.first;
+        t.height = size.second;
+        times.push_back(t);
+    }
+    {
+        HeadlessContext context;
+        Device device(1024, 768);
+        // Something in the picture, though the copy costs the same whatever it shows.
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, s_Picture, 1.0f, 0);
+        for (ScaleTime& t : times)
+            measureOffScreen(device, t);
+    }
+    std::string noWindow;
+    for (ScaleTime& t : times) {
+        try {
+            measureWindow(t);
+        } catch (const std::exception& e) {
+            noWindow = e.what();
+            break;
+        }
+    }
+    std::printf("%-14s %8s %14s %12s %14s %10s\n", "drawable area", "repeats", "off screen ms", "window",
+                "in window ms", "swap ms");
+    for (ScaleTime& t : times) {
+        t.load = loadAverage();
+        std::printf("%-14s %8d %14.3f %12s %14.3f %10.3f\n",
+                    (std::to_string(t.width) + " x " + std::to_string(t.height)).c_str(), s_Repeats, t.ms,
+                    (std::to_string(t.windowWidth) + " x " + std::to_string(t.windowHeight)).c_str(),
+                    t.windowMs, t.swapMs);
+    }
+    std::printf("off screen: median of (step + read-back) - median read-back; in the window: the step waited "
+                "for, then the swap to the display apart\n");
+    if (!noWindow.empty())
+        std::printf("(not measured in a window: %s)\n", noWindow.c_str());
     return times;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 /// The median cost of the scaling step of presenting: the 1024 x 768 back buffer scaled into
 /// a drawable area of another size with its aspect kept and black bars, on the software
-/// rasteriser.
+/// rasteriser; beside it where that time goes, and what handing the frame to the display
+/// costs after it (not part of the step).
 struct ScaleTime {
     int width = 0, height = 0; ///< the drawable area
-    double ms = 0;
-    double load = 0; ///< one-minute load average after measuring
+    double ms = 0;             ///< the scaling step, into an area off screen
+    /// The same into a window's drawable (the game's path), and the frame then handed to
+    /// the display; -1 without a display.
+    double windowMs = -1, swapMs = -1;
+    int windowWidth = 0, windowHeight = 0; ///< the drawable the window got
+    double load = 0;                       ///< one-minute load average after measuring
 };
 
 /// Measures and prints the scaling step into areas of 1024 x 768 (1:1) and 1920 x 1080
-/// (enlarged, with bars). Draws headless.
+/// (enlarged, with bars): off screen (headless), then in a window of each size when a
+/// display is there.
 std::vector<ScaleTime> measureScaling();
