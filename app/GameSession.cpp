@@ -28,6 +28,7 @@
 #include "render/Overlay.h"
 #include "render/Renderer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,6 +63,17 @@ const std::vector<std::string> s_StartPictures = {
     "data/textures/wood.png",     "data/textures/rust.png",          "data/textures/ground.png",
     "data/textures/concrete.png", "data/characters/male_casual.jpg", "data/font/basefont.png",
     "data/font/gamefont.png"};
+
+/// For start-up measurements (TUMBLEWRECK_FIRST_FRAME set, as for the first frame's line):
+/// the moment a stage of start-up ends, on the monotonic clock.
+void markStage(const char* stage) {
+    if (std::getenv("TUMBLEWRECK_FIRST_FRAME") == nullptr)
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(stderr, "start-up: %s at %lld (monotonic us)\n", stage,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    std::fflush(stderr);
+}
 
 void log(const char* text) {
     std::fputs(text, stderr);
@@ -187,6 +199,7 @@ void buildTitleScene() {
 /// Start-up; false when the run must end at once (the error has been reported).
 bool startUp(int argc, const char* const* argv) {
     const RequestedSize size = openWindow(parseCommandLine(argc, argv, stderr));
+    markStage("window");
     placeCamera();
     std::fputs("[ESC]    - quit\n", stdout);
     std::fflush(stdout);
@@ -201,6 +214,7 @@ bool startUp(int argc, const char* const* argv) {
     startPhysics();
     if (!startRenderer(size))
         return false;
+    markStage("renderer");
 
     clearBestScores();
     loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
@@ -211,6 +225,7 @@ bool startUp(int argc, const char* const* argv) {
     startPhysicsThread();
     log("[OK]\n");
     startTime = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
+    markStage("title");
     return true;
 }
 
@@ -240,6 +255,7 @@ void tearDown(bool saveScores) {
 } // namespace
 
 int runGame(int argc, const char* const* argv) {
+    markStage("main");
     try {
         const FileLocations files =
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));

@@ -6,7 +6,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench/tumblewreck_bench [session seconds=20]
 //
 // (cmake --build <build folder> --target bench_all builds everything and runs it so.)
-// --play-only [seconds [game program]] plays only the session, with any build of the game.
+// --play-only [seconds [game program]] plays only the session, with any build of the game;
+// --starts-only [game program] makes only the starts.
 
 #include "GameBench.h"
 #include "MachineLoad.h"
@@ -136,6 +137,40 @@ void sessionRows(const GameFigures& g) {
         row("  the frame's drawing, after the lock is released (mean)", format("%.2f ms", g.drawnMs), "", "");
 }
 
+/// Where the start-up's time goes: each stage as the median time from the end of the one
+/// before (process start for the first; the first frame after the last).
+void stageRows(const char* starts, const StartStages& stages, double firstFrameMs) {
+    static const char* const s_Stages[][2] = {{"main", "process start to main (loading, linking)"},
+                                              {"window", "window, GL context and driver, device"},
+                                              {"renderer", "renderer: effects, textures, figure, fonts"},
+                                              {"title", "scores, pars, title scene, physics thread"}};
+    double before = 0;
+    for (const auto& stage : s_Stages) {
+        const auto found = stages.find(stage[0]);
+        if (found == stages.end() || found->second.empty())
+            return;
+        const double end = median(found->second);
+        row(std::string("    ") + starts + ": " + stage[1], format("%.0f ms", end - before), "", "");
+        before = end;
+    }
+    row(std::string("    ") + starts + ": first frame: drawing, shader variants, presenting",
+        format("%.0f ms", firstFrameMs - before), "", "");
+}
+
+/// The rows of the starts: warm, then with an empty shader cache, each with its stages.
+void startRows(const GameFigures& g) {
+    const double best = *std::min_element(g.firstFrameMs.begin(), g.firstFrameMs.end());
+    const double middle = median(g.firstFrameMs);
+    row(format("process start to first frame (median of %.0f warm starts)", double(g.firstFrameMs.size())),
+        format("%.0f ms", middle), "200 ms", atMost(middle, 200));
+    row("  fastest start", format("%.0f ms", best), "200 ms", atMost(best, 200));
+    stageRows("warm", g.warmStages, middle);
+    const double cold = median(g.coldFirstFrameMs);
+    row(format("  with an empty shader cache (median of %.0f starts)", double(g.coldFirstFrameMs.size())),
+        format("%.0f ms", cold), "600 ms", atMost(cold, 600));
+    stageRows("cold", g.coldStages, cold);
+}
+
 void gameRows(const GameFigures& g, int sessionSeconds) {
     s_RowLoad = g.load;
     if (!g.skipped.empty()) {
@@ -144,14 +179,7 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
         std::printf("(game not measured: %s)\n", g.skipped.c_str());
         return;
     }
-    const double best = *std::min_element(g.firstFrameMs.begin(), g.firstFrameMs.end());
-    const double middle = median(g.firstFrameMs);
-    row(format("process start to first frame (median of %.0f warm starts)", double(g.firstFrameMs.size())),
-        format("%.0f ms", middle), "200 ms", atMost(middle, 200));
-    row("  fastest start", format("%.0f ms", best), "200 ms", atMost(best, 200));
-    const double cold = median(g.coldFirstFrameMs);
-    row(format("  with an empty shader cache (median of %.0f starts)", double(g.coldFirstFrameMs.size())),
-        format("%.0f ms", cold), "600 ms", atMost(cold, 600));
+    startRows(g);
     if (!g.sessionError.empty()) {
         row("peak resident memory of a game session", "-", "150 MB", "skipped");
         std::printf("(session not measured: %s)\n", g.sessionError.c_str());
@@ -238,6 +266,21 @@ int main(int argc, char** argv) {
     // Warnings such as the renderer's compatibility notice would otherwise be real dialogs on
     // the display, which nobody answers.
     setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
+    if (argc > 1 && std::string(argv[1]) == "--starts-only") {
+        Watchdog watchdog;
+        watchdog.stage("the game's starts", 240);
+        const GameFigures game = measureStarts(argc > 2 ? argv[2] : s_Game, s_Data, s_Starts);
+        watchdog.stage("printing the table", 10);
+        std::printf("\n");
+        printHeader();
+        s_RowLoad = game.load;
+        if (game.skipped.empty())
+            startRows(game);
+        else
+            std::printf("(game not measured: %s)\n", game.skipped.c_str());
+        printMachine();
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--play-only") {
         const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 20;
         Watchdog watchdog;

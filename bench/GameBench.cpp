@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const s_FirstFrame = "first frame shown at ";
+const char* const s_StageMark = "start-up: ";
 const int s_FirstFrameLimitMs = 60000;
 const int s_ColdStarts = 3;
 const char* const s_LevelWon = "**** Well done!";
@@ -101,12 +102,23 @@ std::unique_ptr<GameProcess> startGame(const std::string& program, const GameFol
     return game;
 }
 
-double firstFrame(const std::string& program, const GameFolder& folder, const std::string& cache) {
+/// One start to its first frame: milliseconds from process start, and those to the end of
+/// each stage of start-up the game marked ("start-up: <stage> at <us> (monotonic us)") added
+/// to `stages`.
+double firstFrame(const std::string& program, const GameFolder& folder, const std::string& cache,
+                  StartStages& stages) {
     const double start = monotonicUs();
     const std::unique_ptr<GameProcess> started = startGame(program, folder, "quit", cache);
     GameProcess& game = *started;
     const std::string text = game.errorText();
     const double shown = std::atof(text.c_str() + text.find(s_FirstFrame) + std::string(s_FirstFrame).size());
+    for (std::size_t at = text.find(s_StageMark); at != std::string::npos;
+         at = text.find(s_StageMark, at + 1)) {
+        char stage[32] = {};
+        double us = 0;
+        if (std::sscanf(text.c_str() + at, "start-up: %31s at %lf", stage, &us) == 2)
+            stages[stage].push_back((us - start) / 1e3);
+    }
     int code = 0;
     game.finish(10000, code);
     return (shown - start) / 1e3;
@@ -247,6 +259,49 @@ void playSession(const std::string& game, const GameFolder& folder, int sessionS
 
 } // namespace
 
+namespace {
+
+/// The starts of measureGame in `folder`: cold ones, then warm ones sharing one cache. False
+/// (with figures.skipped saying why) when a start failed.
+bool makeStarts(const std::string& game, const GameFolder& folder, int starts, GameFigures& figures) {
+    try {
+        for (int i = 0; i < s_ColdStarts; ++i) {
+            // Each in a cache folder of its own that is still empty: the first start ever.
+            figures.coldFirstFrameMs.push_back(
+                firstFrame(game, folder, folder.path() + "/cold" + std::to_string(i), figures.coldStages));
+            std::printf("start %d with an empty shader cache: first frame after %.0f ms\n", i + 1,
+                        figures.coldFirstFrameMs.back());
+            std::fflush(stdout);
+        }
+        // The warm starts share one cache, filled by a start that is not counted.
+        StartStages uncounted;
+        firstFrame(game, folder, folder.path() + "/cache", uncounted);
+        for (int i = 0; i < starts; ++i) {
+            figures.firstFrameMs.push_back(
+                firstFrame(game, folder, folder.path() + "/cache", figures.warmStages));
+            std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
+            std::fflush(stdout);
+            figures.load = loadAverage();
+        }
+    } catch (const std::runtime_error& e) {
+        figures.skipped = e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GameFigures measureStarts(const std::string& program, const std::string& data, int starts) {
+    GameFigures figures;
+    figures.skipped = whyNotMeasured(program, data);
+    if (figures.skipped.empty()) {
+        GameFolder folder(data);
+        makeStarts(fs::absolute(program).string(), folder, starts, figures);
+    }
+    return figures;
+}
+
 GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds) {
     GameFigures figures;
     figures.skipped = whyNotMeasured(program, data);
@@ -254,28 +309,8 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
         return figures;
     GameFolder folder(data);
     const std::string game = fs::absolute(program).string();
-    try {
-        for (int i = 0; i < s_ColdStarts; ++i) {
-            // Each in a cache folder of its own that is still empty: the first start ever.
-            figures.coldFirstFrameMs.push_back(
-                firstFrame(game, folder, folder.path() + "/cold" + std::to_string(i)));
-            std::printf("start %d with an empty shader cache: first frame after %.0f ms\n", i + 1,
-                        figures.coldFirstFrameMs.back());
-            std::fflush(stdout);
-        }
-        // The warm starts share one cache, filled by a start that is not counted.
-        firstFrame(game, folder, folder.path() + "/cache");
-        for (int i = 0; i < starts; ++i) {
-            figures.firstFrameMs.push_back(firstFrame(game, folder, folder.path() + "/cache"));
-            std::printf("start %d: first frame after %.0f ms\n", i + 1, figures.firstFrameMs.back());
-            std::fflush(stdout);
-            figures.load = loadAverage();
-        }
-    } catch (const std::runtime_error& e) {
-        figures.skipped = e.what();
-        return figures;
-    }
-    playSession(game, folder, sessionSeconds, figures);
+    if (makeStarts(game, folder, starts, figures))
+        playSession(game, folder, sessionSeconds, figures);
     return figures;
 }
 

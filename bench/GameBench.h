@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+/// Per stage of the game's start-up (main, window, renderer, title), the milliseconds from
+/// process start to its end, one per start.
+using StartStages = std::map<std::string, std::vector<double>>;
 
 /// Figures of the real game on the display this process is given (a virtual one under
 /// xvfb-run): start-up and a session of play.
@@ -9,6 +14,7 @@ struct GameFigures {
     std::string skipped;                  ///< why the game was not measured; empty when it was
     std::vector<double> firstFrameMs;     ///< process start to first frame, one per start
     std::vector<double> coldFirstFrameMs; ///< the same with an empty shader cache
+    StartStages warmStages, coldStages;   ///< where those starts were when each stage ended
     double peakMb = 0;
     // Resident memory at the end of the session by owner (from the game's smaps), MB:
     double driverMb = 0; ///< the GL driver: its libraries (LLVM, llvmpipe, GL) and its JIT code
@@ -37,6 +43,9 @@ struct GameFigures {
 /// middle, a won level followed by the next. The game runs in a fresh folder that sees the
 /// baked `data` folder. Needs a display and xdotool; without them the figures are skipped.
 GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds);
+
+/// Only the starts of measureGame, with any build of the game.
+GameFigures measureStarts(const std::string& program, const std::string& data, int starts);
 
 /// Only the session of play (no starts): for comparing the game's iteration rate and lock
 /// figures between builds, `program` being any build of the game.
