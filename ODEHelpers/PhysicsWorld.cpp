@@ -130,10 +130,15 @@ bool sortGeoms() {
     for (int i = 0; i < count; ++i) {
         Bounded g;
         g.geom = dSpaceGetGeom(s_Space, i);
-        dGeomGetAABB(g.geom, g.box);
         (awake(dGeomGetBody(g.geom)) ? s_Moving : s_Still).push_back(g);
     }
-    return !s_Moving.empty();
+    if (s_Moving.empty())
+        return false;
+    // A settled scene is stepped often; the boxes are only fetched when something moves.
+    for (std::vector<Bounded>* geoms : {&s_Moving, &s_Still})
+        for (Bounded& g : *geoms)
+            dGeomGetAABB(g.geom, g.box);
+    return true;
 }
 
 /// Takes every still geometry whose box overlaps no moving one out of the collision pass.
