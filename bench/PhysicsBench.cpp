@@ -231,14 +231,23 @@ PacedRun runPacedWork(bool sitOut) {
 /// with a simulated clock: the same steps the thread takes at 500 iterations a second, timed
 /// on this thread's CPU clock, so the figure does not depend on what else the machine runs.
 /// Each iteration's time is split into the collision pass, the solver and the game's own work.
-/// The same work is run first with every geometry in each collision pass, for comparison.
+/// The same work is also run with every geometry in each collision pass, for comparison: the
+/// two ways take turns, twice each, and each keeps its quicker run, so that a busy moment of
+/// the machine weighs on neither alone.
 void benchPacedWork(PhysicsFigures& figures) {
-    const PacedRun plain = runPacedWork(false);
-    const PacedRun game = runPacedWork(true);
+    auto quicker = [](const PacedRun& a, const PacedRun& b) {
+        return a.split.totalMs <= b.split.totalMs ? a : b;
+    };
+    const PacedRun plain1 = runPacedWork(false);
+    const PacedRun game1 = runPacedWork(true);
+    const PacedRun plain2 = runPacedWork(false);
+    const PacedRun game2 = runPacedWork(true);
+    const PacedRun plain = quicker(plain1, plain2);
+    const PacedRun game = quicker(game1, game2);
     figures.split = game.split;
     figures.busiest = game.busiest;
     figures.plainSplit = plain.split;
-    figures.sameResults = plain.hash == game.hash;
+    figures.sameResults = plain1.hash == game1.hash && plain2.hash == game1.hash && game2.hash == game1.hash;
     std::printf("\n| %-44s | %8s | %9s | %8s | %8s |\n", "10 s of play stepped back to back, CPU ms",
                 "per iter", "collision", "solver", "game");
     std::printf(
@@ -246,9 +255,10 @@ void benchPacedWork(PhysicsFigures& figures) {
     printSplit("mean iteration", figures.split);
     printSplit("mean iteration of the busiest second", figures.busiest);
     printSplit("mean, far resting geometries in every pass", figures.plainSplit);
-    std::printf("World state after 10 s: %016llx, with every geometry in every pass %016llx (%s)\n",
-                static_cast<unsigned long long>(game.hash), static_cast<unsigned long long>(plain.hash),
-                figures.sameResults ? "the same" : "DIFFERENT");
+    std::printf(
+        "World state after 10 s (four runs): %016llx, with every geometry in every pass %016llx (%s)\n",
+        static_cast<unsigned long long>(game.hash), static_cast<unsigned long long>(plain.hash),
+        figures.sameResults ? "the same" : "DIFFERENT");
     figures.pacedCpuPercent = 100.0 * figures.split.totalMs * 500 / 1e3;
     std::printf("CPU share at 500 iterations/s: %.2f %%\n", figures.pacedCpuPercent);
 }
