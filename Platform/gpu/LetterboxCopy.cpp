@@ -72,7 +72,8 @@ void LetterboxCopy::copy(const Picture& picture, unsigned drawFramebuffer, int t
         // Rows counted from the target's first row in memory.
         const int y = bottomRowFirst ? targetHeight - box.y() - box.height() : box.y();
         if (box.width() == picture.width && box.height() == picture.height) {
-            // 1:1 is an exact copy of every pixel, which the driver does as a memory copy.
+            // 1:1 is an exact copy of every pixel: a memory copy off screen; into a window, whose
+            // rows run bottom up and which has no alpha, the software rasteriser draws it.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.readFramebuffer);
             glReadBuffer(GL_COLOR_ATTACHMENT0);
             const int top = bottomRowFirst ? y + box.height() : y;

@@ -9,7 +9,7 @@ class ProgramCache;
 
 /// Internal to the device: copies the back buffer's picture into a framebuffer of another
 /// size, scaled to fit with its aspect kept and black bars around it (see Letterbox). At 1:1
-/// the copy is a plain pixel copy; at other scales the picture is drawn as one textured
+/// the copy is an exact pixel copy; at other scales the picture is drawn as one textured
 /// rectangle, which the software rasteriser does in about two thirds of the time of a
 /// scaling blit.
 class LetterboxCopy {
