@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {
-        profilePhysics(std::max(1, std::atoi(argv[2])));
+        const bool everyGeometry = argc > 3 && std::string(argv[3]) == "--every-geometry";
+        profilePhysics(std::max(1, std::atoi(argv[2])), !everyGeometry);
         return 0;
     }
     // Warnings such as the renderer's compatibility notice would otherwise be real dialogs on

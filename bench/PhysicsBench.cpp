@@ -349,8 +349,9 @@ PhysicsFigures measurePhysics(double threadSeconds) {
     return figures;
 }
 
-double profilePhysics(int iterations) {
+double profilePhysics(int iterations, bool sitOut) {
     startScene();
+    sitOutFarStillGeoms(sitOut);
     PhysicsLoop loop(0, &physicsStep);
     const double cpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
     double secondStart = cpuStart;
@@ -365,6 +366,7 @@ double profilePhysics(int iterations) {
     }
     const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     const std::uint64_t hash = stateHash();
+    sitOutFarStillGeoms(true);
     endScene();
     std::printf("%d iterations back to back: %.4f ms of CPU each\n", iterations, 1e3 * cpu / iterations);
     std::printf("world state afterwards: %016llx\n", static_cast<unsigned long long>(hash));

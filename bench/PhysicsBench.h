@@ -38,5 +38,6 @@ PhysicsFigures measurePhysics(double threadSeconds);
 
 /// Steps `iterations` iterations of the heaviest scene back to back, as at 500 iterations a
 /// second, and prints their CPU time: the piece to run under a profiler
-/// (valgrind --tool=callgrind bench/tumblewreck_bench --physics-only 1000).
-double profilePhysics(int iterations);
+/// (valgrind --tool=callgrind bench/tumblewreck_bench --physics-only 1000). With sitOut false,
+/// far resting geometries stay in every collision pass, as before they sat it out.
+double profilePhysics(int iterations, bool sitOut = true);
