@@ -10,9 +10,10 @@
 
 #include <cstdint>
 
-// The game's frame: a shadow map seen from the fixed light, then the camera pass with the
-// skinned figures, the ground, the scene boxes textured by kind, the current figure's physics
-// boxes on request and, while aiming, the throw line, with the overlay (Overlay.h) on top.
+// The game's frame: the camera pass's skinned figures, a shadow map seen from the fixed light,
+// then the rest of the camera pass: the scene boxes textured by kind (nearest first), the
+// current figure's physics boxes on request, the ground and, while aiming, the throw line,
+// with the overlay (Overlay.h) on top.
 // A frame copies what it shows under worldMutex (renderFrame, then releaseFrame) and draws
 // the copy after the lock is released (drawFrame): the physics thread waits only for the copy.
 
@@ -68,12 +69,13 @@ const FrameSnapshot& releaseFrame(FrameLock frame);
 /// with worldMutex released and the physics thread steps while the rasteriser works.
 void drawFrame(const FrameSnapshot& frame);
 
-/// Draws the world of `frame`: the shadow pass, the camera pass with figures, ground, boxes,
-/// the physics boxes on request and the throw line. Reads no shared state.
+/// Draws the world of `frame`: the camera pass's figures, the shadow pass, then the camera
+/// pass's boxes (nearest first), the physics boxes on request, the ground and the throw line.
+/// Reads no shared state.
 void drawWorld(const FrameSnapshot& frame);
 
 /// Told the name of each part of the frame once its drawing has been handed to the device, in
-/// order: "shadow map" (with shadows on), "clear", "figures", "ground", "boxes", "throw line"
+/// order: "clear", "figures", "shadow map" (with shadows on), "boxes", "ground", "throw line"
 /// (drawWorld) and "overlay" (drawFrame). For benchmarks that time the parts by waiting for
 /// the device in it.
 using FramePartObserver = void (*)(const char* part);

@@ -5,8 +5,7 @@ attribute vec4 Position : POSITION;
 attribute vec3 Normal : NORMAL;
 attribute vec2 TexCoord : TEXCOORD0;
 
-// xy: surface texture coordinate; zw: the light vector's x and y.
-varying vec4 SurfaceUV;
+varying vec2 SurfaceUV;
 varying vec3 SurfaceNormal;
 varying vec4 ShadowCoord;
 varying vec3 LightVector;
@@ -64,7 +63,7 @@ vec2 surfaceScale(vec3 n) {
 vec4 vp_scene() {
     vec4 w = Model * Position;
     vec3 light = LightPos - w.xyz;
-    SurfaceUV = vec4(TexCoord * surfaceScale(Normal) + UVOffset, light.x, light.y);
+    SurfaceUV = TexCoord * surfaceScale(Normal) + UVOffset;
     SurfaceNormal = (Model * vec4(Normal, 0.0)).xyz;
     ShadowCoord = Shadow * (LightViewProj * w);
     ViewVector = -(View * w).xyz;
@@ -94,7 +93,7 @@ vec4 fp_scene_low() {
 
 vec4 vp_throw_line() {
     vec4 w = Model * Position;
-    SurfaceUV = vec4(TexCoord.x * ThrowLineLength, TexCoord.y, 0.0, 0.0);
+    SurfaceUV = vec2(TexCoord.x * ThrowLineLength, TexCoord.y);
     SurfaceNormal = vec3(TexCoord.x * 0.1 * ThrowLineLength, TexCoord.y * 0.1, 0.0);
     ShadowCoord = vec4(0.0);
     LightVector = vec3(0.0);
