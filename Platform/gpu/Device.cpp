@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace Quarn {
 namespace Platform {
@@ -109,6 +110,7 @@ bool decodeFvf(DWORD fvf, std::vector<Field>& fields) {
 } // namespace
 
 struct Device::State {
+    std::thread::id contextThread = std::this_thread::get_id();
     UINT width = 0, height = 0;
     GLuint drawFbo = 0, readFbo = 0, vao = 0, stageSampler = 0;
     GLint maxTextureSize = 0;
@@ -388,6 +390,10 @@ Device::~Device() {
 
 Device* Device::current() {
     return s_Current;
+}
+
+bool Device::onContextThread() const {
+    return m_State->contextThread == std::this_thread::get_id();
 }
 
 Device* device() {

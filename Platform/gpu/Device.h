@@ -45,6 +45,8 @@ public:
 
     /// The process-wide device (null when none exists).
     static Device* current();
+    /// True on the thread that created the device, the one its GL context is current on.
+    bool onContextThread() const;
 
     /// Brackets the drawing of a frame; they must alternate.
     HRESULT BeginScene();

@@ -23,6 +23,10 @@ protected:
     Resource& operator=(const Resource&) = delete;
 
 private:
+    /// False on a thread where the device's GL context is not current: the object is left
+    /// to the end of the process instead of being destroyed there.
+    static bool mayDeleteHere();
+
     DWORD m_RefCount = 1;
 };
 

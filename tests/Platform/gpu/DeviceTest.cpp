@@ -1,5 +1,7 @@
 #include "Platform/gpu/GLFixture.h"
 
+#include <thread>
+
 using namespace Quarn::Platform;
 using QuarnTest::GLFixture;
 using QuarnTest::Rgba;
@@ -316,6 +318,22 @@ TEST_F(DeviceTest, IndexedDrawRefusesIndicesPastTheVertexBuffer) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2));
     EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 6, 0, 1));
     EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2));
+}
+
+TEST_F(DeviceTest, AnObjectLetGoOnAThreadWithoutTheContextIsLeftToTheProcessEnd) {
+    // The process can end on a driver thread that has no GL context (when the display goes
+    // away); dropping the last reference there must not reach GL, which would abort.
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(D3D_OK, device().CreateVertexBuffer(40, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr));
+    DWORD left = 1;
+    bool elsewhere = true;
+    std::thread([&] {
+        elsewhere = !device().onContextThread();
+        left = vb->Release();
+    }).join();
+    EXPECT_TRUE(elsewhere);
+    EXPECT_TRUE(device().onContextThread());
+    EXPECT_EQ(0u, left);
 }
 
 } // namespace
