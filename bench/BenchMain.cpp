@@ -92,7 +92,14 @@ void physicsRows(const PhysicsFigures& p) {
         format("0.1 x (busy: %.0f %%)", p.busyCpuPercent), atMost(ratio, 0.1));
 }
 
-void frameRows(const std::vector<FrameTime>& frames) {
+// The busiest frame's parts, each waited for on its own (so they overlap less than in a frame).
+void framePartRows(const std::vector<FramePart>& parts) {
+    row("  its parts waited for one by one: processor ms of all threads", "(wall ms)", "", "");
+    for (const FramePart& p : parts)
+        row("    " + p.part, format("%.2f", p.cpuMs) + format(" (%.2f)", p.wallMs), "", "");
+}
+
+void frameRows(const std::vector<FrameTime>& frames, const std::vector<FramePart>& parts) {
     for (const FrameTime& f : frames) {
         s_RowLoad = f.load;
         // The busiest picture has the tighter limit: 100 frames a second without a GPU.
@@ -100,6 +107,8 @@ void frameRows(const std::vector<FrameTime>& frames) {
         const double limit = busiest ? 10.0 : 16.7;
         row("frame 1024 x 768, llvmpipe: " + f.scene + (f.shadows ? ", shadow map" : ", compatibility"),
             format("%.2f ms", f.ms), busiest ? "10 ms (100 Hz)" : "16.7 ms (60 Hz)", atMost(f.ms, limit));
+        if (busiest)
+            framePartRows(parts);
     }
 }
 
@@ -311,6 +320,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         watchdog.stage("the renderer's frame times", 300);
         const std::vector<FrameTime> frames = measureFrames();
+        watchdog.stage("the busiest frame's parts", 120);
+        const std::vector<FramePart> parts = measureFrameParts();
         watchdog.stage("the scaling step of presenting", 60);
         const std::vector<ScaleTime> scaling = measureScaling();
         watchdog.stage("printing the table", 10);
@@ -318,7 +329,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
         printHeader();
         physicsRows(physics);
-        frameRows(frames);
+        frameRows(frames, parts);
         scaleRows(scaling);
         gameRows(game, sessionSeconds);
         printMachine();
