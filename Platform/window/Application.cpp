@@ -3,6 +3,7 @@
 #include "Platform/gpu/Letterbox.h"
 #include "Platform/gpu/ProgramCache.h"
 #include "Platform/window/DriverNotices.h"
+#include "Platform/window/WindowContext.h"
 #include "System/Fatal.h"
 
 #include <SDL.h>
@@ -233,13 +234,7 @@ void Application::createWindow(const char* title) {
     State& s = *m_State;
     if (!s.video)
         throw Errors::Fatal("Application::createWindow - the framework is not initialised");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device draws into its own buffers; the window only receives finished frames.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    requestWindowContext();
     // Mesa's GL thread: draw calls are queued and executed on a thread of the driver's own, so
     // the frame's drawing neither waits for the software rasteriser nor runs its vertex work on
     // the render thread while the frame holds the world lock. A choice made in the environment

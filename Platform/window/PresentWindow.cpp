@@ -1,5 +1,6 @@
 #include "Platform/window/PresentWindow.h"
 
+#include "Platform/window/WindowContext.h"
 #include "System/Fatal.h"
 
 #include <SDL.h>
@@ -28,13 +29,7 @@ PresentWindow::PresentWindow(int width, int height) : m_State(new State) {
         throw Errors::Fatal("PresentWindow - cannot open a display (SDL offered only its '%s' driver)",
                             driver.c_str());
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // As the game's window: the device draws into buffers of its own.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    requestWindowContext();
     s.window = SDL_CreateWindow("Tumblewreck present", 0, 0, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     if (s.window != nullptr)
