@@ -121,7 +121,8 @@ std::unique_ptr<ProgramCache> ProgramCache::forCurrentContext() {
 }
 
 std::string ProgramCache::defaultFolder() {
-    // Relative values are not to be used, as the base directory specification says.
+    // A relative value is ignored, as with XDG_DATA_HOME: it would name a different folder
+    // from every working directory.
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache != nullptr && cache[0] == '/')
         return std::string(cache) + "/tumblewreck";
