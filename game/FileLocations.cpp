@@ -1,52 +1,26 @@
 #include "game/FileLocations.h"
 
 #include "System/Fatal.h"
+#include "System/UserFolders.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool isAbsolute(const std::string& path) {
-    return !path.empty() && path[0] == '/';
-}
-
-/// The user's data folder: $XDG_DATA_HOME when it names an absolute path (the base-directory
-/// rules say a relative one is to be ignored), else ~/.local/share.
+/// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string userDataHome(const FileLocations::Facts& facts) {
-    if (isAbsolute(facts.xdgDataHome))
-        return facts.xdgDataHome;
-    if (isAbsolute(facts.home))
-        return (fs::path(facts.home) / ".local/share").string();
-    throw Quarn::Errors::Fatal("Tumblewreck cannot find a folder for its best scores: neither "
-                               "XDG_DATA_HOME nor HOME names an absolute folder");
-}
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-/// $HOME, or the home folder of the account when HOME is unset or not absolute.
-std::string homeFolder() {
-    std::string home = environment("HOME");
-    if (isAbsolute(home))
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-        return found->pw_dir;
-    return "";
+    const std::string folder =
+        Quarn::CppHelpers::userBaseFolder(facts.xdgDataHome, facts.home, ".local/share");
+    if (folder.empty())
+        throw Quarn::Errors::Fatal("Tumblewreck cannot find a folder for its best scores: neither "
+                                   "XDG_DATA_HOME nor HOME names an absolute folder");
+    return folder;
 }
 
 /// The path in its shortest form, without a trailing slash.
@@ -101,8 +75,8 @@ FileLocations::Facts FileLocations::gather(const std::string& installedFromProgr
         facts.installedRoot = normal(program.parent_path() / installedFromProgram);
         facts.installedDataPresent = isFolder(fs::path(facts.installedRoot) / "data");
     }
-    facts.xdgDataHome = environment("XDG_DATA_HOME");
-    facts.home = homeFolder();
+    facts.xdgDataHome = Quarn::CppHelpers::environmentValue("XDG_DATA_HOME");
+    facts.home = Quarn::CppHelpers::homeFolder();
     return facts;
 }
 

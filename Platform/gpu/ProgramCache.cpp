@@ -1,11 +1,12 @@
 #include "Platform/gpu/ProgramCache.h"
 
+#include "System/UserFolders.h"
+
 #include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,15 +122,9 @@ std::unique_ptr<ProgramCache> ProgramCache::forCurrentContext() {
 }
 
 std::string ProgramCache::defaultFolder() {
-    // A relative value is ignored, as with XDG_DATA_HOME: it would name a different folder
-    // from every working directory.
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/')
-        return std::string(cache) + "/tumblewreck";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.cache/tumblewreck";
-    return "";
+    const std::string cache = CppHelpers::userBaseFolder(CppHelpers::environmentValue("XDG_CACHE_HOME"),
+                                                         CppHelpers::homeFolder(), ".cache");
+    return cache.empty() ? "" : cache + "/tumblewreck";
 }
 
 std::string ProgramCache::fileFor(const std::string& vertexText, const std::string& pixelText) const {
