@@ -16,18 +16,7 @@ run_inside_x 1024x768 "$@"
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 source "$here/play_helpers.sh"
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log
-run=$(mktemp -d)
-pid=
-cleanup() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  cp "$run"/*.log "$artifacts"/ 2>/dev/null || true
-  rm -rf "$run"
-}
-trap cleanup EXIT
-ln -s "$data" "$run/data"
-cd "$run"
+enter_run_folder
 
 began=$SECONDS
 # Pixels (per 100000) of the figures' red shirt above the runners' heads in a screenshot: a

@@ -1,5 +1,29 @@
-# How a player throws in the end-to-end game tests. Source after x_helpers.sh, with $win the
-# game's window.
+# The run folder of the end-to-end game tests, and how a player throws in them. Source after
+# x_helpers.sh, with $data and $artifacts set; the throws need $win, the game's window.
+
+# enter_run_folder [file to keep]... : makes a fresh folder with the game's data linked in and
+# enters it (its path in $run); empties the screenshots and logs of $artifacts. On exit the
+# game ($pid) and the window manager ($wm_pid) are stopped, and the logs and the files named
+# are kept in $artifacts.
+enter_run_folder() {
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*.png "$artifacts"/*.log
+  run=$(mktemp -d)
+  pid=
+  wm_pid=
+  kept=("$@")
+  trap leave_run_folder EXIT
+  ln -s "$data" "$run/data"
+  cd "$run"
+}
+leave_run_folder() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
+  cd "$run"
+  cp ./*.log ${kept[@]+"${kept[@]}"} "$artifacts"/ 2>/dev/null || true
+  cd /
+  rm -rf "$run"
+}
 #
 # A runner crosses the front in about 5 s, so a click 2.65 s after it appears catches it near
 # the middle; the cursor well below its head flings it up into the towers. Every throw brings

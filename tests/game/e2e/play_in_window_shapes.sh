@@ -20,20 +20,7 @@ run_inside_x 1280x1024 "$@"
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 source "$here/play_helpers.sh"
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log
-run=$(mktemp -d)
-pid=
-wm_pid=
-cleanup() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
-  cp "$run"/*.log "$artifacts"/ 2>/dev/null || true
-  rm -rf "$run"
-}
-trap cleanup EXIT
-ln -s "$data" "$run/data"
-cd "$run"
+enter_run_folder
 
 readonly picture_w=1024 picture_h=768 screen=1280x1024
 start_window_manager

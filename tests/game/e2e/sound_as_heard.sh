@@ -16,20 +16,10 @@ here=$(dirname "$(realpath "$0")")
 source "$here/../../support/x_helpers.sh"
 run_inside_x 1024x768 "$@"
 
-run=$(mktemp -d)
-export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
 source "$here/play_helpers.sh"
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*
-pid=
-cleanup() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  cp "$run"/*.log "$run"/recording.raw "$artifacts"/ 2>/dev/null || true
-  rm -rf "$run"
-}
-trap cleanup EXIT
-ln -s "$data" "$run/data"
-cd "$run"
+rm -f "$artifacts"/recording.raw
+enter_run_folder recording.raw
+export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
 
 # Where the recording is now, in ms: 44100 frames of 4 bytes per second. The driver writes
 # as the device plays, so this is the moment of the game's sound timeline.
