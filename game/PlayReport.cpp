@@ -16,16 +16,34 @@ constexpr int s_SubStepBins = 5; // (0, 1], (1, 2], ... (4, 5] ms
 // Room for an hour at 100 frames a second, reserved at start so that recording never allocates.
 constexpr std::size_t s_MaxFrames = 360000;
 
+/// When something was first and last seen, in ms of the monotonic clock.
+struct Span {
+    double first = -1, last = 0;
+
+    void mark(double now) {
+        if (first < 0)
+            first = now;
+        last = now;
+    }
+    double seconds() const { return (last - first) / 1e3; }
+};
+
+/// Keeps a value while there is room reserved for it: recording never allocates.
+void keep(std::vector<double>& values, double value) {
+    if (values.size() < values.capacity())
+        values.push_back(value);
+}
+
 struct Figures {
     long subSteps[s_SubStepBins] = {};
     long iterations = 0;
-    double firstIteration = -1, lastIteration = 0;
+    Span iterationTimes;
     std::vector<double> physicsWaits;
     float lowestRate = -1;
     int windows = 0;
     std::vector<double> holds;
     FrameHold sums;
-    double firstFrame = -1, lastFrame = 0;
+    Span frameTimes;
 };
 
 Figures& figures() {
@@ -81,13 +99,9 @@ void iteration(double waitMs) {
     if (!enabled())
         return;
     Figures& f = figures();
-    const double now = nowMs();
-    if (f.firstIteration < 0)
-        f.firstIteration = now;
-    f.lastIteration = now;
+    f.iterationTimes.mark(nowMs());
     ++f.iterations;
-    if (f.physicsWaits.size() < f.physicsWaits.capacity())
-        f.physicsWaits.push_back(waitMs);
+    keep(f.physicsWaits, waitMs);
 }
 
 void rateWindow(float iterationsPerSecond) {
@@ -103,12 +117,8 @@ void frame(const FrameHold& hold) {
     if (!enabled())
         return;
     Figures& f = figures();
-    const double now = nowMs();
-    if (f.firstFrame < 0)
-        f.firstFrame = now;
-    f.lastFrame = now;
-    if (f.holds.size() < f.holds.capacity())
-        f.holds.push_back(hold.animate + hold.world + hold.overlay);
+    f.frameTimes.mark(nowMs());
+    keep(f.holds, hold.animate + hold.world + hold.overlay);
     f.sums.animate += hold.animate;
     f.sums.world += hold.world;
     f.sums.overlay += hold.overlay;
@@ -120,7 +130,7 @@ void print(std::FILE* out) {
     if (!enabled())
         return;
     const Figures& f = figures();
-    const double seconds = (f.lastIteration - f.firstIteration) / 1e3;
+    const double seconds = f.iterationTimes.seconds();
     std::fprintf(out, "play report: iterations %ld in %.3f s, %.1f per second, lowest window %.1f\n",
                  f.iterations, seconds, seconds > 0 ? static_cast<double>(f.iterations) / seconds : 0.0,
                  static_cast<double>(f.lowestRate));
@@ -130,7 +140,7 @@ void print(std::FILE* out) {
                  percentile(f.physicsWaits, 0.5), percentile(f.physicsWaits, 0.99),
                  percentile(f.physicsWaits, 1.0));
     const double frames = static_cast<double>(std::max<std::size_t>(1, f.holds.size()));
-    const double frameSeconds = (f.lastFrame - f.firstFrame) / 1e3;
+    const double frameSeconds = f.frameTimes.seconds();
     std::fprintf(out, "play report: frames %zu, %.1f per second\n", f.holds.size(),
                  frameSeconds > 0 ? frames / frameSeconds : 0.0);
     std::fprintf(out, "play report: lock per frame median %.3f p90 %.3f max %.3f ms\n",
