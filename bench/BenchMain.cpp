@@ -196,6 +196,9 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
     }
     row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb),
         "150 MB", atMost(g.peakMb, 150));
+    if (g.coldPeakMb > 0)
+        row("  the same with an empty shader cache (a first session)", format("%.1f MB", g.coldPeakMb),
+            "150 MB", atMost(g.coldPeakMb, 150));
     row("  at the end: the GL driver's (LLVM, llvmpipe, GL libraries, JIT code)",
         format("%.1f MB", g.driverMb), "", "");
     row("  at the end: ours (program, libraries, heap, incl. our textures)", format("%.1f MB", g.ownMb), "",

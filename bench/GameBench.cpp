@@ -190,9 +190,9 @@ void readPlayReport(const std::string& text, GameFigures& f) {
     reportLine(text, "frame drawn", "play report: frame drawn after the release mean %lf", &f.drawnMs);
 }
 
-void play(const std::string& program, const GameFolder& folder, int seconds, GameFigures& figures) {
-    const std::unique_ptr<GameProcess> started =
-        startGame(program, folder, "report", folder.path() + "/cache");
+void play(const std::string& program, const GameFolder& folder, const std::string& cache, int seconds,
+          GameFigures& figures) {
+    const std::unique_ptr<GameProcess> started = startGame(program, folder, "report", cache);
     GameProcess& game = *started;
     const std::string window = run({"xdotool", "search", "--sync", "--name", "^Tumblewreck"});
     const std::string id = window.substr(0, window.find('\n'));
@@ -242,12 +242,12 @@ std::string whyNotMeasured(const std::string& program, const std::string& data) 
     return "";
 }
 
-/// Plays the session and prints its summary; a session that could not be measured leaves
-/// its reason in figures.sessionError.
-void playSession(const std::string& game, const GameFolder& folder, int sessionSeconds,
-                 GameFigures& figures) {
+/// Plays the session with the shader cache in `cache` and prints its summary; a session that
+/// could not be measured leaves its reason in figures.sessionError.
+void playSession(const std::string& game, const GameFolder& folder, const std::string& cache,
+                 int sessionSeconds, GameFigures& figures) {
     try {
-        play(game, folder, sessionSeconds, figures);
+        play(game, folder, cache, sessionSeconds, figures);
     } catch (const std::runtime_error& e) {
         figures.sessionError = e.what();
         std::printf("session not measured: %s\n", e.what());
@@ -309,8 +309,16 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
         return figures;
     GameFolder folder(data);
     const std::string game = fs::absolute(program).string();
-    if (makeStarts(game, folder, starts, figures))
-        playSession(game, folder, sessionSeconds, figures);
+    if (!makeStarts(game, folder, starts, figures))
+        return figures;
+    playSession(game, folder, folder.path() + "/cache", sessionSeconds, figures);
+    // A player's first session compiles every shader variant it meets: the driver's compiler
+    // then holds the most memory.
+    std::printf("the same session with an empty shader cache:\n");
+    GameFigures cold;
+    playSession(game, folder, folder.path() + "/session-cold", sessionSeconds, cold);
+    if (cold.sessionError.empty())
+        figures.coldPeakMb = cold.peakMb;
     return figures;
 }
 
@@ -320,6 +328,6 @@ GameFigures measureSession(const std::string& program, const std::string& data, 
     if (!figures.skipped.empty())
         return figures;
     GameFolder folder(data);
-    playSession(fs::absolute(program).string(), folder, sessionSeconds, figures);
+    playSession(fs::absolute(program).string(), folder, folder.path() + "/cache", sessionSeconds, figures);
     return figures;
 }

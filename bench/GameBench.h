@@ -15,11 +15,11 @@ struct GameFigures {
     std::vector<double> firstFrameMs;     ///< process start to first frame, one per start
     std::vector<double> coldFirstFrameMs; ///< the same with an empty shader cache
     StartStages warmStages, coldStages;   ///< where those starts were when each stage ended
-    double peakMb = 0;
+    double peakMb = 0;     ///< peak resident memory of the session (its shader cache filled by the starts)
+    double coldPeakMb = 0; ///< the same for a session whose shader cache starts empty; 0: not measured
     // Resident memory at the end of the session by owner (from the game's smaps), MB:
     double driverMb = 0; ///< the GL driver: its libraries (LLVM, llvmpipe, GL) and its JIT code
-    double ownMb = 0;    ///< the rest: the game's program, its other libraries, heap and anonymous ///< peak
-                         ///< resident memory of the session
+    double ownMb = 0;    ///< the rest: the game's program, its other libraries, heap and anonymous
     int throws = 0;
     int levelsWon = 0;
     int exitCode = 0;         ///< the session's; -1 when it had to be killed
