@@ -7,7 +7,9 @@
 //
 // (cmake --build <build folder> --target bench_all builds everything and runs it so.)
 // --play-only [seconds [game program]] plays only the session, with any build of the game;
-// --starts-only [game program] makes only the starts.
+// --starts-only [game program] makes only the starts;
+// --memory-only [seconds [game program]] plays the session with a filled and an empty shader
+// cache for its peak memory.
 
 #include "GameBench.h"
 #include "MachineLoad.h"
@@ -180,19 +182,12 @@ void startRows(const GameFigures& g) {
     stageRows("cold", g.coldStages, cold);
 }
 
-void gameRows(const GameFigures& g, int sessionSeconds) {
-    s_RowLoad = g.load;
-    if (!g.skipped.empty()) {
-        row("process start to first frame", "-", "200 ms", "skipped");
-        row("peak resident memory of a game session", "-", "150 MB", "skipped");
-        std::printf("(game not measured: %s)\n", g.skipped.c_str());
-        return;
-    }
-    startRows(g);
+/// The peaks of the sessions and the split of the warm one; false when it was not measured.
+bool memoryRows(const GameFigures& g, int sessionSeconds) {
     if (!g.sessionError.empty()) {
         row("peak resident memory of a game session", "-", "150 MB", "skipped");
         std::printf("(session not measured: %s)\n", g.sessionError.c_str());
-        return;
+        return false;
     }
     row(format("peak resident memory, %.0f s game session", sessionSeconds), format("%.1f MB", g.peakMb),
         "150 MB", atMost(g.peakMb, 150));
@@ -203,7 +198,31 @@ void gameRows(const GameFigures& g, int sessionSeconds) {
         format("%.1f MB", g.driverMb), "", "");
     row("  at the end: ours (program, libraries, heap, incl. our textures)", format("%.1f MB", g.ownMb), "",
         "");
-    sessionRows(g);
+    return true;
+}
+
+void gameRows(const GameFigures& g, int sessionSeconds) {
+    s_RowLoad = g.load;
+    if (!g.skipped.empty()) {
+        row("process start to first frame", "-", "200 ms", "skipped");
+        row("peak resident memory of a game session", "-", "150 MB", "skipped");
+        std::printf("(game not measured: %s)\n", g.skipped.c_str());
+        return;
+    }
+    startRows(g);
+    if (memoryRows(g, sessionSeconds))
+        sessionRows(g);
+}
+
+/// The rows of the game alone (--memory-only).
+void memoryOnlyRows(const GameFigures& g, int sessionSeconds) {
+    s_RowLoad = g.load;
+    if (!g.skipped.empty()) {
+        row("peak resident memory of a game session", "-", "150 MB", "skipped");
+        std::printf("(game not measured: %s)\n", g.skipped.c_str());
+        return;
+    }
+    memoryRows(g, sessionSeconds);
 }
 
 /// The rows of a session measured alone (--play-only).
@@ -291,6 +310,18 @@ int main(int argc, char** argv) {
             startRows(game);
         else
             std::printf("(game not measured: %s)\n", game.skipped.c_str());
+        printMachine();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--memory-only") {
+        const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 20;
+        Watchdog watchdog;
+        watchdog.stage("the game's start and two sessions", 80 + 4 * seconds);
+        const GameFigures game = measureMemory(argc > 3 ? argv[3] : s_Game, s_Data, seconds);
+        watchdog.stage("printing the table", 10);
+        std::printf("\n");
+        printHeader();
+        memoryOnlyRows(game, seconds);
         printMachine();
         return 0;
     }

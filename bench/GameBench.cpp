@@ -257,6 +257,20 @@ void playSession(const std::string& game, const GameFolder& folder, const std::s
                 figures.throws, figures.levelsWon, figures.peakMb, figures.exitCode);
 }
 
+/// The session with the shader cache in folder/cache (filled by the caller's starts), then the
+/// same with an empty one, whose peak becomes figures.coldPeakMb.
+void playSessions(const std::string& game, const GameFolder& folder, int sessionSeconds,
+                  GameFigures& figures) {
+    playSession(game, folder, folder.path() + "/cache", sessionSeconds, figures);
+    // A player's first session compiles every shader variant it meets: the driver's compiler
+    // then holds the most memory.
+    std::printf("the same session with an empty shader cache:\n");
+    GameFigures cold;
+    playSession(game, folder, folder.path() + "/session-cold", sessionSeconds, cold);
+    if (cold.sessionError.empty())
+        figures.coldPeakMb = cold.peakMb;
+}
+
 } // namespace
 
 namespace {
@@ -311,14 +325,25 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
     const std::string game = fs::absolute(program).string();
     if (!makeStarts(game, folder, starts, figures))
         return figures;
-    playSession(game, folder, folder.path() + "/cache", sessionSeconds, figures);
-    // A player's first session compiles every shader variant it meets: the driver's compiler
-    // then holds the most memory.
-    std::printf("the same session with an empty shader cache:\n");
-    GameFigures cold;
-    playSession(game, folder, folder.path() + "/session-cold", sessionSeconds, cold);
-    if (cold.sessionError.empty())
-        figures.coldPeakMb = cold.peakMb;
+    playSessions(game, folder, sessionSeconds, figures);
+    return figures;
+}
+
+GameFigures measureMemory(const std::string& program, const std::string& data, int sessionSeconds) {
+    GameFigures figures;
+    figures.skipped = whyNotMeasured(program, data);
+    if (!figures.skipped.empty())
+        return figures;
+    GameFolder folder(data);
+    const std::string game = fs::absolute(program).string();
+    try {
+        StartStages uncounted;
+        firstFrame(game, folder, folder.path() + "/cache", uncounted);
+    } catch (const std::runtime_error& e) {
+        figures.skipped = e.what();
+        return figures;
+    }
+    playSessions(game, folder, sessionSeconds, figures);
     return figures;
 }
 

@@ -47,6 +47,10 @@ GameFigures measureGame(const std::string& program, const std::string& data, int
 /// Only the starts of measureGame, with any build of the game.
 GameFigures measureStarts(const std::string& program, const std::string& data, int starts);
 
+/// Only the memory of measureGame, with any build of the game: one start fills the shader
+/// cache, then a session is played with it and another with an empty cache.
+GameFigures measureMemory(const std::string& program, const std::string& data, int sessionSeconds);
+
 /// Only the session of play (no starts): for comparing the game's iteration rate and lock
 /// figures between builds, `program` being any build of the game.
 GameFigures measureSession(const std::string& program, const std::string& data, int sessionSeconds);
