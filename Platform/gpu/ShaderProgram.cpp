@@ -72,6 +72,11 @@ bool ShaderProgram::build(const std::string& vertexText, const std::string& pixe
     if (cache != nullptr)
         glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
+    // A shader still attached is only marked for deletion and keeps its compiled form (some
+    // megabytes for the fixed-function program) for as long as the program lives; detached,
+    // it goes now. The linked program needs neither.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
@@ -81,9 +86,16 @@ bool ShaderProgram::build(const std::string& vertexText, const std::string& pixe
         glDeleteProgram(p);
         return false;
     }
-    locate(p);
-    if (cache != nullptr)
+    if (cache != nullptr) {
         cache->store(p, vertexText, pixelText);
+        // The program as the driver reloads it holds only what drawing needs, not what the
+        // compiler and linker kept of their work: in a first run, take it back from the cache.
+        if (const GLuint reloaded = cache->load(vertexText, pixelText)) {
+            glDeleteProgram(p);
+            p = reloaded;
+        }
+    }
+    locate(p);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/gpu/ProgramCache.h"
 #include "Platform/gpu/ShaderProgram.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -143,6 +144,29 @@ TEST_F(ProgramCacheTest, AProgramBuiltOnceIsLoadedLaterAndDrawsTheSame) {
     EXPECT_FALSE(kept.empty());
     EXPECT_EQ((Rgba{0, 255, 0, 255}), drawWithEffect(0, 1, 0));
     EXPECT_EQ(kept, filesIn(folder())) << "a program taken from the cache is not stored again";
+}
+
+TEST_F(ProgramCacheTest, ABuiltProgramHoldsNoShaderObjectsAndTheFirstOneDraws) {
+    // The shader objects are let go once linked, with a cache (the program then comes back
+    // from it) and without.
+    const ProgramCache cache(folder(), s_Driver);
+    for (const ProgramCache* through : {static_cast<const ProgramCache*>(nullptr), &cache}) {
+        ShaderProgram program;
+        std::string log;
+        ASSERT_TRUE(program.build(s_Vertex, s_Pixel, log, through)) << log;
+        GLint attached = -1, linked = GL_FALSE;
+        glGetProgramiv(program.program, GL_ATTACHED_SHADERS, &attached);
+        glGetProgramiv(program.program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(0, attached) << (through != nullptr ? "with a cache" : "without a cache");
+        EXPECT_EQ(GL_TRUE, linked);
+        EXPECT_GE(program.alphaFunc, 0);
+        EXPECT_GE(program.alphaRef, 0);
+        program.destroy();
+    }
+    // An effect built with an empty cache draws with its parameters.
+    fs::remove_all(folder());
+    EXPECT_EQ((Rgba{0, 0, 255, 255}), drawWithEffect(0, 0, 1));
+    EXPECT_FALSE(filesIn(folder()).empty());
 }
 
 TEST_F(ProgramCacheTest, ChangedSourceOrDriverIsAMiss) {
