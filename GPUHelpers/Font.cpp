@@ -62,6 +62,8 @@ Font::~Font() {
 void Font::build(FontGlyphs::Pixels& picture, const char* source) {
     m_Glyphs = Pointer<FontGlyphs>(new FontGlyphs(picture, source));
     m_Atlas = Pointer<GPUTex>(new GPUTex(m_Glyphs->atlas(), GPUTEX_AUTOGEN_MIPMAP));
+    // The driver keeps its own copy; nothing reads ours again (a GL context is never lost).
+    m_Glyphs->releaseAtlas();
     Square::acquire();
     m_HoldsSquare = true;
 }

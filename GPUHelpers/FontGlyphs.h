@@ -43,8 +43,11 @@ public:
     /// Side N of the square atlas in pixels; cell c = code - 33 has its top-left pixel at
     /// ((c mod 10) * (N div 10), (c div 10) * (N div 10)).
     std::int32_t atlasSize() const { return m_AtlasSize; }
-    /// The atlas picture (RGBA, black and transparent outside the glyphs).
+    /// The atlas picture (RGBA, black and transparent outside the glyphs); empty once
+    /// releaseAtlas was called.
     const Pixels& atlas() const { return m_Atlas; }
+    /// Frees the atlas picture, once a texture holds it; the glyph measures stay.
+    void releaseAtlas() { m_Atlas.erase(); }
 
     /// Alpha key: alpha 255 where any colour channel is above 0, alpha 0 elsewhere.
     static void applyAlphaKey(Pixels& picture);

@@ -115,6 +115,15 @@ TEST_F(FontOnDevice, WidestGlyphFillsASquareOfTheTextSize) {
     EXPECT_FLOAT_EQ(m_Font->advance('#', 0.5f), 0.5f);
 }
 
+TEST_F(FontOnDevice, TheAtlasPictureIsLetGoOnceUploadedAndTheGlyphsStillDraw) {
+    EXPECT_EQ(nullptr, m_Font->glyphs().atlas().data());
+    EXPECT_GT(m_Font->glyphs().atlasSize(), 0);
+    EXPECT_EQ(m_Font->glyphs().atlasSize(), m_Font->atlas().width());
+    Extent e = extent(printed("#", 0.25f, 0.25f, 0.5f));
+    EXPECT_NEAR(e.top, 32, 1);
+    EXPECT_NEAR(e.bottom, 95, 1);
+}
+
 TEST_F(FontOnDevice, PenAdvancesByGlyphSpaceAndNothingForUnknownCodes) {
     struct Case {
         const char* text;
