@@ -121,6 +121,11 @@ struct Device::State {
     bool targetsChanged = true;
     bool targetsComplete = false; ///< whether the attachments made when they last changed are usable
     GLint viewport[4] = {0, 0, 0, 0};
+    /// The back buffer and its depth buffer are the window's framebuffer (see useWindow).
+    bool intoWindow = false;
+    /// Whether the window's framebuffer has buffers like the back buffer's (-1: not asked yet).
+    int windowFits = -1;
+    GLenum clipOrigin = GL_UPPER_LEFT;
 
     D3DXMATRIX world, view, projection, texture0;
     DWORD renderStates[256] = {};
@@ -160,12 +165,21 @@ struct Device::State {
         return {backBuffer->glTexture(), readFbo, static_cast<int>(width), static_cast<int>(height)};
     }
     bool bindTargets();
+    bool touchesWindow() const;
+    bool bindWindow();
+    void setClipOrigin(GLenum origin);
+    bool windowFramebufferFits();
+    HRESULT readWindow(std::vector<std::uint8_t>& rgba);
+    void copyWindowToBackBuffer();
     void applyRenderStates();
     void applySampler();
     bool prepareDraw();
 };
 
 bool Device::State::bindTargets() {
+    if (intoWindow && touchesWindow())
+        return bindWindow();
+    setClipOrigin(GL_UPPER_LEFT);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
     if (targetsChanged) {
         GLenum buffers[s_MaxTargets];
@@ -199,9 +213,92 @@ bool Device::State::bindTargets() {
     return targetsComplete;
 }
 
+bool Device::State::touchesWindow() const {
+    if (depth == depthBuffer)
+        return true;
+    for (const Surface* target : targets)
+        if (target == backBuffer)
+            return true;
+    return false;
+}
+
+bool Device::State::bindWindow() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window's row 0 is the bottom of the screen: with the lower-left origin normalised
+    // y = +1 still lands on the top row as seen, and the viewport's rows count from the bottom.
+    setClipOrigin(GL_LOWER_LEFT);
+    glViewport(viewport[0], static_cast<GLint>(height) - viewport[1] - viewport[3], viewport[2], viewport[3]);
+    // The window's colour and depth buffers go together: neither pairs with a surface of
+    // another framebuffer.
+    for (int n = 1; n < s_MaxTargets; ++n)
+        if (targets[n] != nullptr)
+            return false;
+    return targets[0] == backBuffer && (depth == depthBuffer || depth == nullptr);
+}
+
+void Device::State::setClipOrigin(GLenum origin) {
+    if (origin == clipOrigin)
+        return;
+    glClipControl(origin, GL_ZERO_TO_ONE);
+    clipOrigin = origin;
+}
+
+bool Device::State::windowFramebufferFits() {
+    if (windowFits >= 0)
+        return windowFits != 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint red = 0, green = 0, blue = 0, depthBits = 0, stencilBits = 0;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    }
+    const bool fits = glGetError() == GL_NO_ERROR && red == 8 && green == 8 && blue == 8 && depthBits == 24 &&
+                      stencilBits == 8;
+    windowFits = fits ? 1 : 0;
+    return fits;
+}
+
+HRESULT Device::State::readWindow(std::vector<std::uint8_t>& rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.assign(row * height, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    // The window's rows come bottom first: turned round, the top row leads as everywhere else.
+    for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+void Device::State::copyWindowToBackBuffer() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->glTexture(),
+                           0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Device::State::applyRenderStates() {
-    // GL judges facing as seen on screen, also with clip control's upper-left origin (the
-    // device tests pin this down): culling clockwise triangles means counter-clockwise fronts.
+    // GL judges facing as seen on screen with either origin of clip control (the device tests
+    // pin down the upper-left one of off-screen targets, the window tests the lower-left one of
+    // the window): culling clockwise triangles means counter-clockwise fronts.
     DWORD cull = renderStates[D3DRS_CULLMODE];
     if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
         glEnable(GL_CULL_FACE);
@@ -225,7 +322,12 @@ void Device::State::applyRenderStates() {
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    glEnable(GL_DEPTH_TEST);
+    // Without a depth buffer every pixel passes, as it does in a framebuffer that has none
+    // (the window's always has one).
+    if (depth != nullptr)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     const DWORD channels = renderStates[D3DRS_COLORWRITEENABLE];
@@ -691,6 +793,8 @@ HRESULT Device::readPixels(Surface* surface, std::vector<std::uint8_t>& rgba) {
     State& s = *m_State;
     if (surface == nullptr || surface->isDepth())
         return D3DERR_INVALIDCALL;
+    if (surface == s.backBuffer && s.intoWindow)
+        return s.readWindow(rgba);
     D3DSURFACE_DESC desc;
     surface->GetDesc(&desc);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
@@ -714,8 +818,25 @@ HRESULT Device::readBackBuffer(std::vector<std::uint8_t>& rgba) {
     return readPixels(m_State->backBuffer, rgba);
 }
 
+void Device::useWindow(int drawableWidth, int drawableHeight) {
+    State& s = *m_State;
+    const bool direct = drawableWidth == static_cast<int>(s.width) &&
+                        drawableHeight == static_cast<int>(s.height) && s.windowFramebufferFits();
+    if (direct != s.intoWindow)
+        s.targetsChanged = true;
+    s.intoWindow = direct;
+}
+
+bool Device::drawsIntoWindow() const {
+    return m_State->intoWindow;
+}
+
 void Device::presentToWindow(int drawableWidth, int drawableHeight) {
     State& s = *m_State;
+    // Drawn into the window itself, the frame is already where the swap takes it from.
+    if (s.intoWindow)
+        return;
+    s.setClipOrigin(GL_UPPER_LEFT);
     readFrom(s.readFbo, *s.backBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
@@ -729,6 +850,9 @@ HRESULT Device::presentInto(Surface* target) {
         return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC desc;
     target->GetDesc(&desc);
+    if (s.intoWindow)
+        s.copyWindowToBackBuffer();
+    s.setClipOrigin(GL_UPPER_LEFT);
     readFrom(s.readFbo, *s.backBuffer);
     // A framebuffer of its own: the device's drawing one may hold attachments of other sizes,
     // which would crop the copy to the smallest of them.

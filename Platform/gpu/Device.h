@@ -20,7 +20,9 @@ struct ShaderProgram;
 ///
 /// It renders into its own back buffer (A8R8G8B8 colour with a D24S8 depth buffer) or into
 /// the render-target textures bound in its place; the window shows the back buffer at
-/// present time. Conventions every caller can rely on:
+/// present time. When the window's drawable has the back buffer's size, the back buffer and
+/// its depth buffer are the window's own (see useWindow): nothing the caller sees changes.
+/// Conventions every caller can rely on:
 /// - depth maps to [0, 1]; a vertex with depth outside it is clipped;
 /// - row 0 of every texture and render target is the top of the picture; normalised
 ///   y = +1 is the top row; texture coordinate v = 0 samples the top row;
@@ -99,7 +101,9 @@ public:
     /// The bound depth-stencil surface, with a reference the caller releases; starts as the
     /// back buffer's depth buffer. D3DERR_NOTFOUND when none is bound.
     HRESULT GetDepthStencilSurface(Surface** surface);
-    /// Binds a D24S8 surface as depth-stencil buffer; null unbinds.
+    /// Binds a D24S8 surface as depth-stencil buffer; null unbinds. While the back buffer is
+    /// the window's (see useWindow), draws and clears fail with D3DERR_INVALIDCALL when the back
+    /// buffer or its depth buffer is bound with a surface of another framebuffer.
     HRESULT SetDepthStencilSurface(Surface* surface);
 
     /// Vertex format of the next draws (see D3DFVF_*).
@@ -127,12 +131,23 @@ public:
     /// Reads a colour surface back as RGBA bytes, row 0 (the top) first. For tests,
     /// screenshots and tools; not for use while a frame is being drawn by the game.
     HRESULT readPixels(Surface* surface, std::vector<std::uint8_t>& rgba);
-    /// Reads the back buffer back as RGBA bytes, top row first.
+    /// Reads the back buffer back as RGBA bytes, top row first. From the window's framebuffer
+    /// (see useWindow), which keeps no alpha, alpha reads 255; read it before the swap.
     HRESULT readBackBuffer(std::vector<std::uint8_t>& rgba);
 
+    /// Framework: the size in pixels of the window's drawable (GL framebuffer 0, current with
+    /// the device's context), given before each frame is drawn. At the back buffer's size, with
+    /// a window framebuffer of 8-bit red, green and blue and a 24-bit depth with 8-bit stencil,
+    /// the back buffer and its depth buffer are the window's until a size given here differs:
+    /// the frame is drawn straight into the window, and presenting leaves it there. At any
+    /// other size the device draws off screen and presentToWindow scales the picture.
+    void useWindow(int drawableWidth, int drawableHeight);
+    /// True while the back buffer is the window's framebuffer (see useWindow).
+    bool drawsIntoWindow() const;
     /// Framework: shows the back buffer in the window's framebuffer (GL framebuffer 0) whose
-    /// drawable area is drawableWidth x drawableHeight pixels: upright, scaled as large as
-    /// fits with its aspect kept, centred, with black bars (see Letterbox).
+    /// drawable area is drawableWidth x drawableHeight pixels (the size last given to
+    /// useWindow): upright, scaled as large as fits with its aspect kept, centred, with black
+    /// bars (see Letterbox). Nothing to do when the frame was drawn into the window.
     void presentToWindow(int drawableWidth, int drawableHeight);
     /// The same scaling into a colour render-target surface of any size instead of the
     /// window, for tests and benchmarks (row 0 stays the top). D3DERR_INVALIDCALL for a

@@ -293,10 +293,13 @@ void Application::mainLoop() {
             s.handle(e);
         if (s.quit)
             break;
-        if (s.frame)
-            s.frame(*s.device);
+        // The size the events left decides where this frame is drawn: straight into the window
+        // at the back buffer's size, else off screen and scaled when presented.
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(s.window, &w, &h);
+        s.device->useWindow(w, h);
+        if (s.frame)
+            s.frame(*s.device);
         s.device->presentToWindow(w, h);
         SDL_GL_SwapWindow(s.window);
         if (first && reportFirstFrame())

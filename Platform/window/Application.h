@@ -17,7 +17,8 @@ namespace Platform {
 /// The window can be resized, maximised and made fullscreen (on the desktop's resolution)
 /// while the device keeps its back-buffer size: presenting scales the picture to the
 /// window's drawable area in pixels (not screen points, so high-density displays are
-/// served), aspect kept, with black bars. Alt+Enter and F11 toggle fullscreen; like Esc they
+/// served), aspect kept, with black bars; at the back buffer's own size the frame is drawn
+/// straight into the window instead. Alt+Enter and F11 toggle fullscreen; like Esc they
 /// are the framework's keys and reach no keyboard or message callback.
 class Application {
 public:

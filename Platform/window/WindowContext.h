@@ -4,8 +4,10 @@ namespace Quarn {
 namespace Platform {
 
 /// Asks SDL for the GL context every window of ours gets: OpenGL 3.3 core, double-buffered,
-/// with neither depth nor stencil (the device draws into buffers of its own; the window only
-/// receives finished frames). Call before the window is created.
+/// 8-bit red, green and blue (no alpha: the desktop would show the window through it) and the
+/// back buffer's 24-bit depth with 8-bit stencil, so that at the back buffer's size the device
+/// can draw straight into the window (see Device::useWindow). Call before the window is
+/// created.
 void requestWindowContext();
 
 } // namespace Platform
