@@ -9,7 +9,8 @@
 // --play-only [seconds [game program]] plays only the session, with any build of the game;
 // --starts-only [game program] makes only the starts;
 // --memory-only [seconds [game program]] plays the session with a filled and an empty shader
-// cache for its peak memory.
+// cache for its peak memory; --present-only gives only the rows of presenting (--scaling-only
+// only their measurements).
 
 #include "GameBench.h"
 #include "MachineLoad.h"
@@ -247,7 +248,9 @@ void scaleRows(const std::vector<ScaleTime>& scaling) {
     for (const ScaleTime& s : scaling) {
         s_RowLoad = s.load;
         // The game presents into its window, whose rows run bottom up: the figure is the
-        // window's where there is a display, else the same copy into an area off screen.
+        // window's where there is a display (at the back buffer's size the game draws straight
+        // into the window, and so does the measurement), else the same copy into an area off
+        // screen.
         const bool inWindow = s.windowMs >= 0;
         const double ms = inWindow ? s.windowMs : s.ms;
         const int width = inWindow ? s.windowWidth : s.width, height = inWindow ? s.windowHeight : s.height;
@@ -256,6 +259,8 @@ void scaleRows(const std::vector<ScaleTime>& scaling) {
             format("%.3f ms", ms), "1 ms", atMost(ms, 1));
         if (!inWindow)
             continue;
+        if (s.direct)
+            row("  the frame was drawn straight into the window: nothing to copy", "", "", "");
         row("  the same step off screen (into a texture, rows top down)", format("%.3f ms", s.ms), "", "");
         row("  then handing the window's pixels to the display (swap)", format("%.3f ms", s.swapMs), "", "");
     }
@@ -282,6 +287,14 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string(argv[1]) == "--scaling-only") {
         measureScaling();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--present-only") {
+        const std::vector<ScaleTime> scaling = measureScaling();
+        std::printf("\n");
+        printHeader();
+        scaleRows(scaling);
+        printMachine();
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--physics-figures") {

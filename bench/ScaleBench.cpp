@@ -2,7 +2,9 @@
 // in drawable areas of 1024 x 768 and 1920 x 1080. Headless, the area is a render target of
 // that size instead of the window; the copy is the same one the window gets. Then, on the
 // display, the same step into a real window's drawable, and apart from it the swap that hands
-// the window's pixels to the display (with a software renderer a copy of every pixel).
+// the window's pixels to the display (with a software renderer a copy of every pixel). In the
+// window each repeat draws a frame first, as the game does: where the drawable has the back
+// buffer's size, the frame goes straight into the window and presenting has nothing to copy.
 
 #include "ScaleBench.h"
 
@@ -75,15 +77,19 @@ void measureOffScreen(Device& device, ScaleTime& t) {
     texture->Release();
 }
 
-/// The step into a window's drawable, waited for, then the swap.
+/// The step into a window's drawable after a frame's drawing (not timed), waited for, then
+/// the swap.
 void measureWindow(ScaleTime& t) {
     PresentWindow window(t.width, t.height);
     t.windowWidth = window.drawableWidth();
     t.windowHeight = window.drawableHeight();
     Device device(1024, 768);
-    device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, s_Picture, 1.0f, 0);
     std::vector<double> steps, swaps;
     for (int i = 0; i < s_WarmUp + s_Repeats; ++i) {
+        device.useWindow(t.windowWidth, t.windowHeight);
+        t.direct = device.drawsIntoWindow();
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, s_Picture, 1.0f, 0);
+        window.finish();
         auto start = std::chrono::steady_clock::now();
         device.presentToWindow(t.windowWidth, t.windowHeight);
         window.finish();
@@ -128,14 +134,14 @@ std::vector<ScaleTime> measureScaling() {
             break;
         }
     }
-    std::printf("%-14s %8s %14s %12s %14s %10s\n", "drawable area", "repeats", "off screen ms", "window",
-                "in window ms", "swap ms");
+    std::printf("%-14s %8s %14s %12s %8s %14s %10s\n", "drawable area", "repeats", "off screen ms", "window",
+                "way", "in window ms", "swap ms");
     for (ScaleTime& t : times) {
         t.load = loadAverage();
-        std::printf("%-14s %8d %14.3f %12s %14.3f %10.3f\n",
+        std::printf("%-14s %8d %14.3f %12s %8s %14.3f %10.3f\n",
                     (std::to_string(t.width) + " x " + std::to_string(t.height)).c_str(), s_Repeats, t.ms,
                     (std::to_string(t.windowWidth) + " x " + std::to_string(t.windowHeight)).c_str(),
-                    t.windowMs, t.swapMs);
+                    t.direct ? "direct" : "scaled", t.windowMs, t.swapMs);
     }
     std::printf("off screen: median of (step + read-back) - median read-back; in the window: the step waited "
                 "for, then the swap to the display apart\n");

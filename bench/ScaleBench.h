@@ -13,7 +13,10 @@ struct ScaleTime {
     /// the display; -1 without a display.
     double windowMs = -1, swapMs = -1;
     int windowWidth = 0, windowHeight = 0; ///< the drawable the window got
-    double load = 0;                       ///< one-minute load average after measuring
+    /// The window's drawable had the back buffer's size: frames were drawn straight into the
+    /// window, as the game does then, and the step had nothing to copy.
+    bool direct = false;
+    double load = 0; ///< one-minute load average after measuring
 };
 
 /// Measures and prints the scaling step into areas of 1024 x 768 (1:1) and 1920 x 1080
