@@ -241,9 +241,15 @@ void Application::createWindow(const char* title) {
     // is kept; the driver's notice of the option is kept out of the start-up log.
     setenv(s_GlThreadOption, "true", 0);
     DriverNotices notices(std::string("ATTENTION: default value of option ") + s_GlThreadOption);
-    s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+    if (s.window == nullptr) {
+        // A display with no depth-stencil buffer for windows still shows the game, drawn off
+        // screen and copied at every size.
+        requestWindowContext(false);
+        s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+    }
     if (s.window == nullptr)
         throw Errors::Fatal("Application::createWindow - cannot create the window (%s)", SDL_GetError());
 }

@@ -3,7 +3,8 @@
 //   window_pattern
 // Prints the picture's probes first ("probe X Y R G B what", back-buffer pixels), then a line
 // whenever the frames start being drawn into another place ("frame N: into the window" or
-// "frame N: off screen"). The key r reads the next frame back through the device and prints
+// "frame N: off screen"). The key r reads the next frame back through the device (directly,
+// and copied into a render target of its size) and prints
 // "read-back: upright (into the window)" (or off screen), or "read-back: wrong: ..." naming
 // what is wrong. An error the GL driver recorded since the last frame (its drawing,
 // presenting and swap included) is printed as "GL error 0x... before frame N". Esc closes the
@@ -35,6 +36,30 @@ const char* place(bool intoWindow) {
     return intoWindow ? "into the window" : "off screen";
 }
 
+/// What is wrong with the back buffer read back directly, and with its copy into a render
+/// target of its size (the way tools show it off screen); empty when both are right.
+std::string readBack(Device& device) {
+    std::vector<std::uint8_t> rgba;
+    if (FAILED(device.readBackBuffer(rgba)))
+        return "the read-back failed";
+    std::string wrong = PatternScene::check(rgba);
+    if (!wrong.empty())
+        return "read directly: " + wrong;
+    Texture* texture = nullptr;
+    Surface* copy = nullptr;
+    if (FAILED(device.CreateTexture(PatternScene::s_Width, PatternScene::s_Height, 1, D3DUSAGE_RENDERTARGET,
+                                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)) ||
+        FAILED(texture->GetSurfaceLevel(0, &copy)))
+        throw Quarn::Errors::Fatal("window_pattern - cannot make a render target for the copy");
+    if (FAILED(device.presentInto(copy)) || FAILED(device.readPixels(copy, rgba)))
+        wrong = "the copy into a render target failed";
+    else if (!(wrong = PatternScene::check(rgba)).empty())
+        wrong = "copied into a render target: " + wrong;
+    copy->Release();
+    texture->Release();
+    return wrong;
+}
+
 void frame(Device& device) {
     ++s_Frame;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
@@ -50,9 +75,7 @@ void frame(Device& device) {
         throw Quarn::Errors::Fatal("window_pattern - EndScene failed");
     if (s_ReadBack) {
         s_ReadBack = false;
-        std::vector<std::uint8_t> rgba;
-        const std::string wrong = FAILED(device.readBackBuffer(rgba)) ? std::string("the read-back failed")
-                                                                      : PatternScene::check(rgba);
+        const std::string wrong = readBack(device);
         if (wrong.empty())
             std::printf("read-back: upright (%s)\n", place(device.drawsIntoWindow()));
         else
