@@ -1,5 +1,6 @@
 #include "app/GameCallbacks.h"
 
+#include "Memory/HeapPolicy.h"
 #include "System/Clock.h"
 #include "UIHelpers/SimpleUI.h"
 #include "game/Aim.h"
@@ -30,6 +31,8 @@ std::int64_t now() {
 // What the frame under way has held the lock for, for the play report.
 PlayReport::FrameHold s_Hold;
 
+int s_FramesBegun = 0;
+
 double sinceMs(std::chrono::steady_clock::time_point from, double nowMs) {
     return nowMs - std::chrono::duration<double, std::milli>(from.time_since_epoch()).count();
 }
@@ -46,6 +49,9 @@ void installGameCallbacks() {
 }
 
 void onRender() {
+    // Start-up ends once the first frame has been shown.
+    if (++s_FramesBegun == 2)
+        Quarn::Memory::HeapPolicy::forPlay();
     const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
     FrameStart frame = renderFrame(SimpleUI::viewMatrix());
     const double copied = PlayReport::nowMs();

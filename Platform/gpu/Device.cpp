@@ -40,6 +40,25 @@ void readFrom(GLuint framebuffer, const Surface& picture) {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.glTexture(), 0);
 }
 
+/// Storage for `levels` levels of the bound 2D texture (depth-stencil or colour), made at once
+/// where the driver can: given level by level, the driver first guesses the chain from level 0
+/// and may lay the storage out again as the other levels come, touching it all twice.
+void allocateLevels(UINT width, UINT height, UINT levels, bool depth) {
+    const GLenum format = depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8;
+    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")) {
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), format, static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height));
+        return;
+    }
+    for (UINT l = 0; l < levels; ++l) {
+        const GLsizei w = static_cast<GLsizei>(std::max(1u, width >> l)),
+                      h = static_cast<GLsizei>(std::max(1u, height >> l));
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(format), w, h, 0,
+                     depth ? GL_DEPTH_STENCIL : GL_BGRA, depth ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+}
+
 constexpr int s_MaxTargets = 4;
 constexpr int s_AttributeSlots = 5;
 
@@ -625,16 +644,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     glGenTextures(1, &name);
     glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, name);
-    for (UINT l = 0; l < glLevels; ++l) {
-        GLsizei w = static_cast<GLsizei>(std::max(1u, width >> l)),
-                h = static_cast<GLsizei>(std::max(1u, height >> l));
-        if (depth)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL,
-                         GL_UNSIGNED_INT_24_8, nullptr);
-        else
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         nullptr);
-    }
+    allocateLevels(width, height, glLevels, depth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
     glActiveTexture(GL_TEXTURE0);
     if (glGetError() != GL_NO_ERROR) {
