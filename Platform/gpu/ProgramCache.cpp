@@ -99,6 +99,24 @@ void writeFileAtomically(const std::string& path, const std::string& bytes) {
     std::remove(temporary.c_str());
 }
 
+/// A use less than this long after the file's time does not move it: a start writes to the
+/// disk at most once a day for each program.
+constexpr std::chrono::hours s_UseResolution{24};
+
+/// Marks `path` as used now, unless that was already noted today.
+void noteUse(const std::string& path) {
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (!error && now - written > s_UseResolution)
+        std::filesystem::last_write_time(path, now, error);
+}
+
+bool isCacheFile(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return file.extension() == ".program" || name.find(".program.tmp") != std::string::npos;
+}
+
 std::string glText(GLenum name) {
     const GLubyte* text = glGetString(name);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
@@ -108,6 +126,23 @@ std::string glText(GLenum name) {
 
 ProgramCache::ProgramCache(std::string folder, std::string driver)
     : m_Folder(std::move(folder)), m_Driver(std::move(driver)) {}
+
+ProgramCache::~ProgramCache() {
+    prune(std::filesystem::file_time_type::clock::now() - s_KeptUnused);
+}
+
+void ProgramCache::prune(std::filesystem::file_time_type unusedSince) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator e(m_Folder, error), end; !error && e != end; e.increment(error)) {
+        if (!isCacheFile(e->path()))
+            continue;
+        std::error_code fileError;
+        const fs::file_time_type used = e->last_write_time(fileError);
+        if (!fileError && used < unusedSince && e->is_regular_file(fileError))
+            fs::remove(e->path(), fileError);
+    }
+}
 
 std::unique_ptr<ProgramCache> ProgramCache::forCurrentContext() {
     if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
@@ -139,8 +174,9 @@ std::string ProgramCache::fileFor(const std::string& vertexText, const std::stri
 }
 
 unsigned ProgramCache::load(const std::string& vertexText, const std::string& pixelText) const {
+    const std::string file = fileFor(vertexText, pixelText);
     std::string bytes;
-    if (!readFile(fileFor(vertexText, pixelText), bytes) || bytes.compare(0, s_MagicBytes, s_Magic) != 0)
+    if (!readFile(file, bytes) || bytes.compare(0, s_MagicBytes, s_Magic) != 0)
         return 0;
     Reader in(bytes);
     const char* magic = nullptr;
@@ -162,6 +198,7 @@ unsigned ProgramCache::load(const std::string& vertexText, const std::string& pi
         glDeleteProgram(program);
         return 0;
     }
+    noteUse(file);
     return program;
 }
 

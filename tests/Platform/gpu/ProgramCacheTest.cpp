@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -229,6 +231,52 @@ TEST_F(ProgramCacheTest, DamagedFilesAreIgnoredAndReplacedByTheRebuiltProgram) {
     // Written under a temporary name and renamed: no temporary file is left behind.
     for (const std::string& name : filesIn(folder()))
         EXPECT_EQ(".program", fs::path(name).extension().string()) << name;
+}
+
+TEST_F(ProgramCacheTest, FilesUnusedForAMonthAreDeletedWhenTheCacheCloses) {
+    const auto now = fs::file_time_type::clock::now();
+    const auto monthAndDayAgo = now - ProgramCache::s_KeptUnused - std::chrono::hours(24);
+    const auto weekAgo = now - std::chrono::hours(24 * 7);
+    // The device's own programs, stored as it was made, are in use too.
+    std::vector<std::string> expected = filesIn(folder());
+    std::string used, reloaded, otherDriver, otherSource;
+    {
+        const ProgramCache cache(folder(), s_Driver);
+        const ProgramCache oldDriver(folder(), s_Driver + " (before an update)");
+        build(cache);
+        build(cache, s_OtherPixel);
+        build(oldDriver);
+        used = cache.fileFor(s_Vertex, s_Pixel);
+        otherSource = cache.fileFor(s_Vertex, s_OtherPixel);
+        otherDriver = oldDriver.fileFor(s_Vertex, s_Pixel);
+        // The other driver's and the old source's programs were last used long ago; the
+        // program still in use was loaded a week ago, then again now.
+        fs::last_write_time(otherDriver, monthAndDayAgo);
+        fs::last_write_time(otherSource, monthAndDayAgo);
+        fs::last_write_time(used, weekAgo);
+        EXPECT_NE(0u, cache.load(s_Vertex, s_Pixel));
+        reloaded = fs::path(used).filename().string();
+    }
+    const std::string stray = folder() + "/" + fs::path(used).stem().string() + ".program.tmp4242";
+    const std::string notOurs = folder() + "/notes.txt";
+    writeAll(stray, "half a program");
+    writeAll(notOurs, "kept");
+    fs::last_write_time(stray, monthAndDayAgo);
+    fs::last_write_time(notOurs, monthAndDayAgo);
+    { const ProgramCache closing(folder(), s_Driver); }
+
+    std::vector<std::string> left = filesIn(folder());
+    std::sort(left.begin(), left.end());
+    expected.push_back(reloaded);
+    expected.push_back("notes.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, left) << "other drivers', old sources' and stray files go; the used program stays";
+    EXPECT_GT(fs::last_write_time(used), now - std::chrono::hours(1)) << "a load notes the use";
+
+    // A program rebuilt after its file was pruned is kept again.
+    const ProgramCache cache(folder(), s_Driver);
+    build(cache, s_OtherPixel);
+    EXPECT_NE(0u, cache.load(s_Vertex, s_OtherPixel));
 }
 
 TEST_F(ProgramCacheTest, TheUsersCacheFolderHoldsTheProgramsOfTheCurrentDriver) {
