@@ -17,6 +17,11 @@ struct PixelFormat_D24S8 {
     using t_Element = std::uint32_t;
     enum { e_Size = 1 };
 };
+/// No pixels at all: a colour target that stores nothing (see D3DFMT_NULL).
+struct PixelFormat_None {
+    using t_Element = void;
+    enum { e_Size = 0 };
+};
 
 /// The device format of a pixel made of T_Size elements of type T_Element.
 template <typename T_Element, int T_Size> struct D3D_format;
@@ -25,6 +30,9 @@ template <> struct D3D_format<std::uint8_t, 4> {
 };
 template <> struct D3D_format<std::uint32_t, 1> {
     enum { d3dfmt = Platform::D3DFMT_D24S8 };
+};
+template <> struct D3D_format<void, 0> {
+    enum { d3dfmt = Platform::D3DFMT_NULL };
 };
 
 /// The textures and level-0 surfaces of up to four simultaneous targets, and what was bound
@@ -113,8 +121,11 @@ private:
     RenderTargetSlots m_Slots;
 };
 
-/// The shadow map's two halves.
+/// An RGBA colour target, and the shadow map's depth.
 using ShadowColourTarget = ColourRenderTarget<PixelFormat_RGBA8, 1>;
 using ShadowDepthTarget = DepthRenderTarget<PixelFormat_D24S8>;
+/// The colour target of a pass that writes depth alone (the shadow map's): it sets the size
+/// the draws cover and stores nothing.
+using ColourlessTarget = ColourRenderTarget<PixelFormat_None, 1>;
 
 } // namespace Quarn

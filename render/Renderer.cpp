@@ -80,10 +80,10 @@ void lookUpParameters(RendererResources& r) {
 void createShadowMap(RendererResources& r) {
     try {
         r.shadowDepth = Pointer<ShadowDepthTarget>(new ShadowDepthTarget(r.width, r.height));
-        r.shadowColour = Pointer<ShadowColourTarget>(new ShadowColourTarget(r.width, r.height));
+        r.shadowColour = Pointer<ColourlessTarget>(new ColourlessTarget(r.width, r.height));
     } catch (const Errors::Fatal& e) {
         r.shadowDepth = Pointer<ShadowDepthTarget>();
-        r.shadowColour = Pointer<ShadowColourTarget>();
+        r.shadowColour = Pointer<ColourlessTarget>();
         std::fprintf(stderr, "%s\n", e.message());
         showMessageBox(
             "Warning",
@@ -217,7 +217,7 @@ float aspect(const RendererResources& r) {
 void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     r.shadowDepth->bind();
     r.shadowColour->bind();
-    // Only the depth of this pass is read back: its colour target is neither cleared nor written.
+    // Only the depth of this pass is read back: its colour target stores nothing.
     GPUHelpers::clearDepth();
     Matrix4x4 projection = sceneProjection(aspect(r));
     Matrix4x4 light = lightView();

@@ -25,8 +25,8 @@ struct RendererResources {
         uvScale, uvOffset, srfTex;
     Quarn::D3DHelpers::FxTechnique throwLine, drawShadowMap, scene;
 
-    Quarn::Pointer<Quarn::ShadowDepthTarget> shadowDepth;   ///< null in compatibility mode
-    Quarn::Pointer<Quarn::ShadowColourTarget> shadowColour; ///< null in compatibility mode
+    Quarn::Pointer<Quarn::ShadowDepthTarget> shadowDepth; ///< null in compatibility mode
+    Quarn::Pointer<Quarn::ColourlessTarget> shadowColour; ///< null in compatibility mode
 
     Quarn::Pointer<Quarn::GPUTex> logo, arrow, crate, wood, rust, ground, concrete;
 

@@ -205,14 +205,14 @@ bool Device::State::bindTargets() {
         for (int n = 0; n < s_MaxTargets; ++n) {
             Surface* s = targets[n];
             GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(n);
-            if (s == nullptr)
+            if (s == nullptr || s->isColourless())
                 glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
             else if (s->glTexture() != 0)
                 glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, s->glTexture(),
                                        static_cast<GLint>(s->level()));
             else
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, s->glRenderbuffer());
-            buffers[n] = s != nullptr ? attachment : GL_NONE;
+            buffers[n] = s != nullptr && !s->isColourless() ? attachment : GL_NONE;
         }
         glDrawBuffers(s_MaxTargets, buffers);
         if (depth == nullptr)
@@ -629,9 +629,15 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     bool colour =
         format == D3DFMT_A8R8G8B8 && (usage & ~(D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_RENDERTARGET)) == 0;
     bool depth = format == D3DFMT_D24S8 && usage == D3DUSAGE_DEPTHSTENCIL && levels <= 1;
-    if ((!colour && !depth) || shared != nullptr || width == 0 || height == 0 ||
+    bool colourless = format == D3DFMT_NULL && usage == D3DUSAGE_RENDERTARGET && levels <= 1;
+    if ((!colour && !depth && !colourless) || shared != nullptr || width == 0 || height == 0 ||
         width > static_cast<UINT>(s.maxTextureSize) || height > static_cast<UINT>(s.maxTextureSize))
         return D3DERR_INVALIDCALL;
+    if (colourless) {
+        // Nothing to store: bound, it only sets the size that draws cover.
+        *texture = new Texture(0, width, height, 1, usage, format, pool);
+        return D3D_OK;
+    }
     UINT chain = 1;
     while ((std::max(width, height) >> chain) > 0)
         ++chain;
@@ -801,7 +807,7 @@ UINT Device::backBufferHeight() const {
 
 HRESULT Device::readPixels(Surface* surface, std::vector<std::uint8_t>& rgba) {
     State& s = *m_State;
-    if (surface == nullptr || surface->isDepth())
+    if (surface == nullptr || surface->isDepth() || surface->isColourless())
         return D3DERR_INVALIDCALL;
     if (surface == s.backBuffer && s.intoWindow)
         return s.readWindow(rgba);

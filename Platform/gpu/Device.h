@@ -79,7 +79,9 @@ public:
     /// Creates a texture. `levels` 0 makes the full mipmap chain. Sampled textures:
     /// D3DFMT_A8R8G8B8, usage 0 or D3DUSAGE_AUTOGENMIPMAP. Render targets: D3DFMT_A8R8G8B8
     /// with D3DUSAGE_RENDERTARGET, or D3DFMT_D24S8 with D3DUSAGE_DEPTHSTENCIL (sampled
-    /// through a shadow sampler, it gives hardware depth comparison). `shared` must be null.
+    /// through a shadow sampler, it gives hardware depth comparison), or D3DFMT_NULL with
+    /// D3DUSAGE_RENDERTARGET and at most one level (a colour target that stores nothing; it
+    /// cannot be sampled, locked or read). `shared` must be null.
     /// Fails with D3DERR_INVALIDCALL for other formats, usages or sizes (0 or above the
     /// device's limit) and D3DERR_OUTOFVIDEOMEMORY when the allocation fails.
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,

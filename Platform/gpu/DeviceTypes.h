@@ -56,6 +56,9 @@ enum D3DFORMAT : DWORD {
     D3DFMT_A8R8G8B8 = 21, ///< 32-bit colour, bytes in memory: blue, green, red, alpha
     D3DFMT_D24S8 = 75,    ///< 24-bit depth with 8-bit stencil
     D3DFMT_INDEX16 = 101, ///< 16-bit indices
+    /// A render target without colour ('NULL' in four bytes): draws write only the bound
+    /// depth-stencil buffer, and no memory is taken (for passes that make a depth map).
+    D3DFMT_NULL = 0x4c4c554e,
 };
 
 /// Memory pools. Both behave alike here (nothing is lost on a reset).

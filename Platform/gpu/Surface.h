@@ -20,6 +20,8 @@ public:
     /// The mipmap level within the texture (0 for the device's own buffers).
     UINT level() const { return m_Level; }
     bool isDepth() const { return m_Desc.Format == D3DFMT_D24S8; }
+    /// Whether this is a colour target that stores nothing (D3DFMT_NULL).
+    bool isColourless() const { return m_Desc.Format == D3DFMT_NULL; }
 
     /// Internal: the GL texture name (0 when the surface is a renderbuffer).
     unsigned glTexture() const { return m_GlTexture; }

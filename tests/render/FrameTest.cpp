@@ -84,20 +84,29 @@ TEST_F(FrameOnDevice, CompatibilityModeDrawsPlainTexturesWhenTheShadowMapCannotB
 }
 
 TEST_F(FrameOnDevice, ShadowFallsAwayFromTheLight) {
-    makeFolder(256, 192);
-    startRenderer(256, 192);
-    addBox(2, 0.0f, 2.0f, 1.5f, 0.5f, 0.5f, 3.0f);                  // a pillar 3 high at (0, 2)
-    Matrix4x4 view = camera(Vector3f(-3, 9, 7), Vector3f(0, 3, 0)); // from where the shadow falls
-    frame(view);
-    std::vector<std::uint8_t> rgba = backBuffer();
-    // The light stands at (1, -4, 12): the pillar's shadow reaches towards -x, +y.
-    Vector3f away = Vector3f(-1.0f, 6.0f, 0.0f).normalized();
-    Vector3f behind = Vector3f(0, 2, 0) + away * 0.9f;
-    Vector3f beside = Vector3f(1.2f, 2.0f, 0.0f);
-    std::vector<int> shade = rgbAt(rgba, pixelOf(view, behind));
-    std::vector<int> lit = rgbAt(rgba, pixelOf(view, beside));
-    EXPECT_NEAR(shade[0], 0.3 * 255, 12) << "ground behind the pillar is in shadow";
-    EXPECT_GT(lit[0], 200) << "ground beside the pillar is lit";
+    // The shadow map, drawn with a colour target that stores nothing, works at the back
+    // buffer's size and at others.
+    struct Case {
+        int shadowWidth, shadowHeight;
+    } cases[] = {{256, 192}, {512, 384}, {128, 96}};
+    for (const Case& c : cases) {
+        makeFolder(256, 192);
+        startRenderer(c.shadowWidth, c.shadowHeight);
+        addBox(2, 0.0f, 2.0f, 1.5f, 0.5f, 0.5f, 3.0f);                  // a pillar 3 high at (0, 2)
+        Matrix4x4 view = camera(Vector3f(-3, 9, 7), Vector3f(0, 3, 0)); // from where the shadow falls
+        frame(view);
+        std::vector<std::uint8_t> rgba = backBuffer();
+        // The light stands at (1, -4, 12): the pillar's shadow reaches towards -x, +y.
+        Vector3f away = Vector3f(-1.0f, 6.0f, 0.0f).normalized();
+        Vector3f behind = Vector3f(0, 2, 0) + away * 0.9f;
+        Vector3f beside = Vector3f(1.2f, 2.0f, 0.0f);
+        std::vector<int> shade = rgbAt(rgba, pixelOf(view, behind));
+        std::vector<int> lit = rgbAt(rgba, pixelOf(view, beside));
+        EXPECT_NEAR(shade[0], 0.3 * 255, 12)
+            << "ground behind the pillar is in shadow, map " << c.shadowWidth;
+        EXPECT_GT(lit[0], 200) << "ground beside the pillar is lit, map " << c.shadowWidth;
+        TearDown();
+    }
 }
 
 TEST_F(FrameOnDevice, SurfacePictureRepeatsWithSizeOnSupportsOnlyOnce) {

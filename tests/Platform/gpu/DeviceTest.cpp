@@ -272,6 +272,74 @@ TEST_F(DeviceTest, RenderTargetSlotsReportEmptyAndRestoreWhatWasBound) {
     EXPECT_EQ(0u, depth->Release());
 }
 
+TEST_F(DeviceTest, AColourlessTargetSetsTheAreaOfADepthOnlyPassAndStoresNothing) {
+    const struct {
+        UINT levels;
+        DWORD usage;
+        HRESULT made;
+    } cases[] = {
+        {1, D3DUSAGE_RENDERTARGET, D3D_OK},
+        {0, D3DUSAGE_RENDERTARGET, D3D_OK},
+        {2, D3DUSAGE_RENDERTARGET, D3DERR_INVALIDCALL},
+        {1, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DERR_INVALIDCALL},
+        {1, D3DUSAGE_DEPTHSTENCIL, D3DERR_INVALIDCALL},
+        {1, 0, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases) {
+        Texture* made = nullptr;
+        EXPECT_EQ(c.made, device().CreateTexture(8, 8, c.levels, c.usage, D3DFMT_NULL, D3DPOOL_DEFAULT, &made,
+                                                 nullptr))
+            << c.levels << " levels, usage " << c.usage;
+        if (made != nullptr) {
+            EXPECT_EQ(1u, made->GetLevelCount());
+            made->Release();
+        }
+    }
+
+    // A colourless target of a quarter of the screen with a depth texture of the screen's size.
+    Texture* none = nullptr;
+    Texture* depth = nullptr;
+    ASSERT_EQ(D3D_OK, device().CreateTexture(s_Size / 2, s_Size / 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_NULL,
+                                             D3DPOOL_DEFAULT, &none, nullptr));
+    ASSERT_EQ(D3D_OK, device().CreateTexture(s_Size, s_Size, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8,
+                                             D3DPOOL_DEFAULT, &depth, nullptr));
+    Surface *noneSurface = nullptr, *depthSurface = nullptr, *screen = nullptr, *screenDepth = nullptr;
+    none->GetSurfaceLevel(0, &noneSurface);
+    depth->GetSurfaceLevel(0, &depthSurface);
+    device().GetRenderTarget(0, &screen);
+    device().GetDepthStencilSurface(&screenDepth);
+    device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    clear(D3DCOLOR_ARGB(255, 0, 0, 255));
+
+    // The pass draws a near square over the viewport, which covers the top-left quarter.
+    ASSERT_EQ(D3D_OK, device().SetRenderTarget(0, noneSurface));
+    ASSERT_EQ(D3D_OK, device().SetDepthStencilSurface(depthSurface));
+    ASSERT_EQ(D3D_OK, device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    textureOnly(texture(1, 1, {s_Red}));
+    drawSquare(square(0.25f));
+    std::vector<std::uint8_t> rgba;
+    EXPECT_EQ(D3DERR_INVALIDCALL, device().readPixels(noneSurface, rgba));
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(D3DERR_INVALIDCALL, none->LockRect(0, &locked, nullptr, 0));
+
+    // On the screen with that depth, a farther square is hidden where the pass drew and only
+    // there; no red reached the screen.
+    ASSERT_EQ(D3D_OK, device().SetRenderTarget(0, screen));
+    textureOnly(texture(1, 1, {s_Green}));
+    drawSquare(square(0.75f));
+    const unsigned in = s_Size / 4, out = s_Size * 3 / 4;
+    EXPECT_EQ(s_Blue, pixel(in, in));
+    EXPECT_EQ(s_Green, pixel(out, in));
+    EXPECT_EQ(s_Green, pixel(in, out));
+    EXPECT_EQ(s_Green, pixel(out, out));
+
+    ASSERT_EQ(D3D_OK, device().SetDepthStencilSurface(screenDepth));
+    for (Surface* r : {noneSurface, depthSurface, screen, screenDepth})
+        r->Release();
+    EXPECT_EQ(0u, none->Release());
+    EXPECT_EQ(0u, depth->Release());
+}
+
 TEST_F(DeviceTest, TextureCreationRefusesWhatTheDeviceCannotMake) {
     struct Case {
         UINT width, height, levels;
