@@ -5,10 +5,12 @@
 namespace Quarn {
 namespace Platform {
 
-/// A plain window of a given size with an OpenGL 3.3 core context current on it, for tools
-/// that time presenting as the game's window does it: a Device made while it is current
-/// presents into the window's drawable (Device::presentToWindow), finish waits until that
-/// drawing is done, and swap hands the frame to the display. Needs a display.
+/// A plain window of a given size with an OpenGL 3.3 core context current on it (asked for as
+/// the game's window is), for tools that time presenting as the game's window does it: a
+/// Device made while it is current draws into the window at the back buffer's size
+/// (Device::useWindow) or presents into the window's drawable (Device::presentToWindow),
+/// finish waits until that drawing is done, and swap hands the frame to the display. Needs a
+/// display.
 class PresentWindow {
 public:
     /// Opens a width x height window at the screen's top-left corner, without vsync, and
