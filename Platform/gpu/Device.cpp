@@ -135,6 +135,8 @@ struct Device::State {
     GLint maxTextureSize = 0;
     Surface* backBuffer = nullptr;
     Surface* depthBuffer = nullptr;
+    /// Whether the back buffer's and depth buffer's own storage exists (see storeOwnBuffers).
+    bool ownBuffersStored = false;
     Surface* targets[s_MaxTargets] = {};
     Surface* depth = nullptr;
     bool targetsChanged = true;
@@ -183,6 +185,7 @@ struct Device::State {
     LetterboxCopy::Picture picture() const {
         return {backBuffer->glTexture(), readFbo, static_cast<int>(width), static_cast<int>(height)};
     }
+    void storeOwnBuffers();
     bool bindTargets();
     bool touchesWindow() const;
     bool bindWindow();
@@ -195,12 +198,31 @@ struct Device::State {
     bool prepareDraw();
 };
 
+/// The back buffer and its depth buffer get their storage the first time they are drawn
+/// into, read or copied off screen: while the frame is drawn into the window they are never
+/// used, and the software rasteriser's 6 MB for them would only sit in memory.
+void Device::State::storeOwnBuffers() {
+    if (ownBuffersStored)
+        return;
+    glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
+    glBindTexture(GL_TEXTURE_2D, backBuffer->glTexture());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glActiveTexture(GL_TEXTURE0);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer->glRenderbuffer());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+    ownBuffersStored = true;
+}
+
 bool Device::State::bindTargets() {
     if (intoWindow && touchesWindow())
         return bindWindow();
     setClipOrigin(GL_UPPER_LEFT);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
     if (targetsChanged) {
+        if (touchesWindow())
+            storeOwnBuffers();
         GLenum buffers[s_MaxTargets];
         for (int n = 0; n < s_MaxTargets; ++n) {
             Surface* s = targets[n];
@@ -303,6 +325,7 @@ HRESULT Device::State::readWindow(std::vector<std::uint8_t>& rgba) {
 }
 
 void Device::State::copyWindowToBackBuffer() {
+    storeOwnBuffers();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
@@ -440,14 +463,10 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     glGenTextures(1, &colour);
     glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glActiveTexture(GL_TEXTURE0);
     glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
+    // Their storage comes when first needed (see storeOwnBuffers).
     D3DSURFACE_DESC desc;
     desc.Width = width;
     desc.Height = height;
@@ -811,6 +830,8 @@ HRESULT Device::readPixels(Surface* surface, std::vector<std::uint8_t>& rgba) {
         return D3DERR_INVALIDCALL;
     if (surface == s.backBuffer && s.intoWindow)
         return s.readWindow(rgba);
+    if (surface == s.backBuffer)
+        s.storeOwnBuffers();
     D3DSURFACE_DESC desc;
     surface->GetDesc(&desc);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
@@ -852,6 +873,7 @@ void Device::presentToWindow(int drawableWidth, int drawableHeight) {
     // Drawn into the window itself, the frame is already where the swap takes it from.
     if (s.intoWindow)
         return;
+    s.storeOwnBuffers();
     s.setClipOrigin(GL_UPPER_LEFT);
     readFrom(s.readFbo, *s.backBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -868,6 +890,7 @@ HRESULT Device::presentInto(Surface* target) {
     target->GetDesc(&desc);
     if (s.intoWindow)
         s.copyWindowToBackBuffer();
+    s.storeOwnBuffers();
     s.setClipOrigin(GL_UPPER_LEFT);
     readFrom(s.readFbo, *s.backBuffer);
     // A framebuffer of its own: the device's drawing one may hold attachments of other sizes,
