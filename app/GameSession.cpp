@@ -256,6 +256,9 @@ void tearDown(bool saveScores) {
 
 int runGame(int argc, const char* const* argv) {
     markStage("main");
+    // A benchmark's play report reserves its recordings now, while the heap is fresh: later,
+    // the reserve would be cut from memory that loading has touched and freed, and hold it.
+    PlayReport::enabled();
     try {
         const FileLocations files =
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
