@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 using QuarnTest::GameScene;
@@ -122,6 +123,32 @@ void partEnded(const char* part) {
     s_PartClock->end(part);
 }
 
+// The work of each part of one frame, counted by the device: counting is kept out of the
+// timed frames.
+std::map<std::string, Quarn::Platform::Device::WorkCounts>* s_PartCounts = nullptr;
+
+void partCounted(const char* part) {
+    (*s_PartCounts)[part] = Quarn::Platform::device()->endCounting();
+    Quarn::Platform::device()->beginCounting();
+}
+
+std::map<std::string, Quarn::Platform::Device::WorkCounts> countParts(GameScene& scene) {
+    std::map<std::string, Quarn::Platform::Device::WorkCounts> counts;
+    s_PartCounts = &counts;
+    observeFrameParts(partCounted);
+    Quarn::Platform::device()->beginCounting();
+    scene.frame();
+    Quarn::Platform::device()->endCounting();
+    observeFrameParts(nullptr);
+    s_PartCounts = nullptr;
+    return counts;
+}
+
+// A count, or "-" where the driver cannot count.
+std::string counted(long long n) {
+    return n < 0 ? "-" : std::to_string(n);
+}
+
 // The machine's load while measuring: other work on the two cores slows the rasteriser.
 void printLoad() {
     double one = 0, five = 0;
@@ -162,14 +189,21 @@ std::vector<FramePart> measureFrameParts(const char* picture) {
     }
     observeFrameParts(nullptr);
     s_PartClock = nullptr;
-    std::printf("%-22s %8s %13s %15s\n", "part of busiest frame", "wall ms", "processor ms",
-                "drawing thread");
+    // The same world once more, its work counted.
+    const std::map<std::string, Quarn::Platform::Device::WorkCounts> counts = countParts(scene);
+    std::printf("%-22s %8s %13s %15s %9s %10s %10s\n", "part of busiest frame", "wall ms", "processor ms",
+                "drawing thread", "vertices", "triangles", "fragments");
     std::vector<FramePart> parts;
     FramePart sum{"sum of the medians"};
     for (const std::string& name : clock.order) {
         FramePart p{name, summarise(clock.wallMs[name]).median, summarise(clock.processMs[name]).median,
                     summarise(clock.callerMs[name]).median};
-        std::printf("%-22s %8.2f %13.2f %15.2f\n", name.c_str(), p.wallMs, p.cpuMs, p.callerMs);
+        const auto c = counts.find(name);
+        const Quarn::Platform::Device::WorkCounts work =
+            c != counts.end() ? c->second : Quarn::Platform::Device::WorkCounts();
+        std::printf("%-22s %8.2f %13.2f %15.2f %9s %10s %10s\n", name.c_str(), p.wallMs, p.cpuMs, p.callerMs,
+                    counted(work.vertices).c_str(), counted(work.triangles).c_str(),
+                    counted(work.fragments).c_str());
         sum.wallMs += p.wallMs;
         sum.cpuMs += p.cpuMs;
         sum.callerMs += p.callerMs;

@@ -132,6 +132,8 @@ struct Device::State {
     std::thread::id contextThread = std::this_thread::get_id();
     UINT width = 0, height = 0;
     GLuint drawFbo = 0, readFbo = 0, vao = 0, stageSampler = 0;
+    GLuint counters[3] = {}; ///< work-count queries: vertices, triangles, fragments (0: none yet)
+    bool counting = false;
     GLint maxTextureSize = 0;
     Surface* backBuffer = nullptr;
     Surface* depthBuffer = nullptr;
@@ -526,6 +528,8 @@ Device::~Device() {
     glDeleteFramebuffers(1, &s.readFbo);
     glDeleteVertexArrays(1, &s.vao);
     glDeleteSamplers(1, &s.stageSampler);
+    if (s.counters[0] != 0)
+        glDeleteQueries(3, s.counters);
 }
 
 Device* Device::current() {
@@ -815,6 +819,47 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
 
 void Device::finish() {
     glFinish();
+}
+
+namespace {
+
+/// What the work-count queries count, in the order of WorkCounts.
+const GLenum s_CountedWork[3] = {GL_VERTEX_SHADER_INVOCATIONS_ARB, GL_CLIPPING_INPUT_PRIMITIVES_ARB,
+                                 GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
+
+bool driverCountsWork() {
+    return epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+}
+
+} // namespace
+
+void Device::beginCounting() {
+    State& s = *m_State;
+    if (s.counting)
+        endCounting();
+    if (!driverCountsWork())
+        return;
+    if (s.counters[0] == 0)
+        glGenQueries(3, s.counters);
+    for (int c = 0; c < 3; ++c)
+        glBeginQuery(s_CountedWork[c], s.counters[c]);
+    s.counting = true;
+}
+
+Device::WorkCounts Device::endCounting() {
+    State& s = *m_State;
+    WorkCounts counts;
+    if (!s.counting)
+        return counts;
+    s.counting = false;
+    long long* fields[3] = {&counts.vertices, &counts.triangles, &counts.fragments};
+    for (int c = 0; c < 3; ++c) {
+        glEndQuery(s_CountedWork[c]);
+        GLuint64 value = 0;
+        glGetQueryObjectui64v(s.counters[c], GL_QUERY_RESULT, &value);
+        *fields[c] = static_cast<long long>(value);
+    }
+    return counts;
 }
 
 UINT Device::backBufferWidth() const {

@@ -126,6 +126,18 @@ public:
     /// the parts of a frame in benchmarks; the game never needs it.
     void finish();
 
+    /// How much work the device did between beginCounting and endCounting: vertices shaded,
+    /// triangles set up (before culling and clipping) and fragments shaded (a rasteriser that
+    /// shades pixels in blocks counts every pixel of each block it shades). Each is -1 when
+    /// the driver cannot count it. For benchmarks.
+    struct WorkCounts {
+        long long vertices = -1, triangles = -1, fragments = -1;
+    };
+    /// Starts counting the work of the commands that follow (a count already running restarts).
+    void beginCounting();
+    /// Stops counting and waits for the counts.
+    WorkCounts endCounting();
+
     /// Back-buffer size in pixels.
     UINT backBufferWidth() const;
     UINT backBufferHeight() const;

@@ -388,6 +388,33 @@ TEST_F(DeviceTest, IndexedDrawRefusesIndicesPastTheVertexBuffer) {
     EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2));
 }
 
+// The benchmark's work counts: what was drawn between the two calls, nothing when nothing was,
+// and no count at all when none was started.
+TEST_F(DeviceTest, WorkCountsCountTheDrawsBetweenBeginAndEnd) {
+    device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    clear(0);
+    device().beginCounting();
+    drawSquare(square());
+    drawSquare(square());
+    const Device::WorkCounts two = device().endCounting();
+    if (two.fragments < 0)
+        GTEST_SKIP() << "this driver does not count its work";
+    EXPECT_EQ(4, two.triangles);
+    EXPECT_GE(two.vertices, 8); // a vertex shared by two triangles may be shaded once
+    EXPECT_LE(two.vertices, 12);
+    EXPECT_GE(two.fragments, 2 * s_Size * s_Size) << "each square shades every pixel at least once";
+
+    device().beginCounting();
+    const Device::WorkCounts none = device().endCounting();
+    EXPECT_EQ(0, none.vertices);
+    EXPECT_EQ(0, none.triangles);
+    EXPECT_EQ(0, none.fragments);
+
+    const Device::WorkCounts notStarted = device().endCounting();
+    EXPECT_EQ(-1, notStarted.triangles);
+    EXPECT_EQ(-1, notStarted.fragments);
+}
+
 TEST_F(DeviceTest, AnObjectLetGoOnAThreadWithoutTheContextIsLeftToTheProcessEnd) {
     // The process can end on a driver thread that has no GL context (when the display goes
     // away); dropping the last reference there must not reach GL, which would abort.
