@@ -45,6 +45,14 @@ void readFrom(GLuint framebuffer, const Surface& picture) {
 /// and may lay the storage out again as the other levels come, touching it all twice.
 void allocateLevels(UINT width, UINT height, UINT levels, bool depth) {
     const GLenum format = depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8;
+    if (!depth && levels == 1) {
+        // Unsized, a single level is kept blue first as given (sized storage would be red
+        // first), like the back buffer: pictures copy between them byte for byte, and the
+        // software rasteriser scales them on its fast path.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        return;
+    }
     if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")) {
         glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), format, static_cast<GLsizei>(width),
                        static_cast<GLsizei>(height));
@@ -208,7 +216,9 @@ void Device::State::storeOwnBuffers() {
         return;
     glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
     glBindTexture(GL_TEXTURE_2D, backBuffer->glTexture());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+    // Unsized, so that the driver keeps the bytes blue first as given (sized GL_RGBA8 would be
+    // stored red first): the software rasteriser scales only such pictures on its fast path.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glActiveTexture(GL_TEXTURE0);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer->glRenderbuffer());

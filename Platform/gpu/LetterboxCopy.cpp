@@ -13,9 +13,12 @@ namespace {
 // One rectangle over the viewport from four strip vertices, texture coordinates (0, 0) at
 // the picture's top-left. The device's clip control puts y = +1 on the viewport's first row
 // in memory, so `upsideDown` = -1 keeps the top there and +1 sends it to the last row.
+// The coordinates are interpolated with perspective (w is 1 everywhere, so the values are the
+// same as without): the software rasteriser's fast path for textured rectangles takes only
+// such shaders, a plain texture read of an interpolated coordinate.
 const char* const s_VertexText = R"(#version 330 core
 uniform float upsideDown;
-noperspective out vec2 pictureAt;
+out vec2 pictureAt;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     pictureAt = corner;
@@ -25,7 +28,7 @@ void main() {
 
 const char* const s_PixelText = R"(#version 330 core
 uniform sampler2D picture;
-noperspective in vec2 pictureAt;
+in vec2 pictureAt;
 out vec4 quarn_FragColor;
 void main() {
     quarn_FragColor = texture(picture, pictureAt);
@@ -55,17 +58,27 @@ void LetterboxCopy::destroy() {
         glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(1, &m_Sampler);
     }
+    if (m_Stage.texture != 0) {
+        glDeleteFramebuffers(1, &m_Stage.framebuffer);
+        glDeleteTextures(1, &m_Stage.texture);
+    }
     m_Program = m_VertexArray = m_Sampler = 0;
+    m_Stage = Stage();
 }
 
 void LetterboxCopy::copy(const Picture& picture, unsigned drawFramebuffer, int targetWidth, int targetHeight,
                          bool bottomRowFirst) {
     const Letterbox box(picture.width, picture.height, targetWidth, targetHeight);
+    const bool scaled = !box.empty() && (box.width() != picture.width || box.height() != picture.height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (drawFramebuffer == 0 && scaled) {
+        copyThroughStage(picture, drawFramebuffer, targetWidth, targetHeight);
+        return;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     // Only the bars need the black, but one clear of the whole target costs no more than
     // clearing the bars alone (measured) and leaves nothing of an earlier, differently shaped
     // frame behind. Whatever channels the last draw wrote, the copy writes them all.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!box.empty()) {
@@ -87,6 +100,55 @@ void LetterboxCopy::copy(const Picture& picture, unsigned drawFramebuffer, int t
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void LetterboxCopy::copyThroughStage(const Picture& picture, unsigned drawFramebuffer, int targetWidth,
+                                     int targetHeight) {
+    const Letterbox box(picture.width, picture.height, targetWidth, targetHeight);
+    const bool made = sizeStage(targetWidth, targetHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Stage.framebuffer);
+    // The draw covers the picture's rectangle whole, so the bars need black only where the
+    // picture was not before.
+    if (made || box.x() != m_Stage.boxX || box.y() != m_Stage.boxY || box.width() != m_Stage.boxWidth ||
+        box.height() != m_Stage.boxHeight) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_Stage.boxX = box.x();
+        m_Stage.boxY = box.y();
+        m_Stage.boxWidth = box.width();
+        m_Stage.boxHeight = box.height();
+    }
+    drawScaled(picture, box.x(), box.y(), box.width(), box.height(), box.wholeMultiple(), false);
+    // The stage keeps the top row first, as the window's memory does (its bottom-up rows are
+    // a matter of addressing): turned round in these coordinates the copy is row for row, a
+    // plain memory copy.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Stage.framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, targetHeight, targetWidth, 0, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool LetterboxCopy::sizeStage(int width, int height) {
+    if (m_Stage.texture != 0 && m_Stage.width == width && m_Stage.height == height)
+        return false;
+    if (m_Stage.texture == 0) {
+        glGenTextures(1, &m_Stage.texture);
+        glGenFramebuffers(1, &m_Stage.framebuffer);
+    }
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, m_Stage.texture);
+    // An unsized format given blue-first bytes is stored blue first, as the window is.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Stage.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Stage.texture, 0);
+    m_Stage.width = width;
+    m_Stage.height = height;
+    return true;
 }
 
 void LetterboxCopy::drawScaled(const Picture& picture, int x, int y, int width, int height, bool nearest,

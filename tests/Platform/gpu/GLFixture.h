@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         m_Context.reset(new Quarn::Platform::HeadlessContext);
-        m_Device.reset(new Quarn::Platform::Device(s_Size, s_Size, programCache()));
+        m_Device.reset(new Quarn::Platform::Device(backBufferWidth(), backBufferHeight(), programCache()));
     }
     void TearDown() override {
         for (Quarn::Platform::Resource* r : m_Owned)
@@ -45,6 +45,10 @@ protected:
         m_Device.reset();
         m_Context.reset();
     }
+
+    /// The back buffer's size of the fixture's device (s_Size square unless a test says so).
+    virtual unsigned backBufferWidth() const { return s_Size; }
+    virtual unsigned backBufferHeight() const { return s_Size; }
 
     /// The program cache the fixture's device is made with (none unless a test says so).
     virtual std::unique_ptr<Quarn::Platform::ProgramCache> programCache() { return nullptr; }

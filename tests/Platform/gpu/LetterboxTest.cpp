@@ -5,6 +5,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Quarn::Platform::Letterbox;
@@ -120,6 +123,66 @@ protected:
         drawSquare(square());
     }
 
+    /// Fills the back buffer with noise, the hardest picture to filter: every neighbour
+    /// differs, so an offset by half a pixel, a nearest copy, a flipped row or a wrong weight
+    /// all show. Returns the picture as read back.
+    std::vector<std::uint8_t> drawNoise() {
+        const unsigned width = backBufferWidth(), height = backBufferHeight();
+        std::vector<QuarnTest::Rgba> pixels(width * height);
+        unsigned seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) & 0xff);
+        };
+        for (QuarnTest::Rgba& p : pixels)
+            p = QuarnTest::Rgba{next(), next(), next(), 255};
+        clear(0xff000000);
+        textureOnly(texture(width, height, pixels));
+        device().SetSamplerState(0, Quarn::Platform::D3DSAMP_MINFILTER, Quarn::Platform::D3DTEXF_POINT);
+        device().SetSamplerState(0, Quarn::Platform::D3DSAMP_MAGFILTER, Quarn::Platform::D3DTEXF_POINT);
+        drawSquare(square());
+        return frame();
+    }
+
+    /// How far (in levels of 255) the picture shown in an area of `width` pixels across lies
+    /// from the linear filter of `picture` (the back buffer's), worked out here exactly:
+    /// the largest and the mean difference over the colour channels of the picture's place.
+    void filterError(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& shown,
+                     unsigned width, const Letterbox& box, int& worst, double& mean) {
+        const int pictureWidth = static_cast<int>(backBufferWidth()),
+                  pictureHeight = static_cast<int>(backBufferHeight());
+        // Where a target pixel's centre falls in the picture, in picture pixels from the first
+        // one's centre: the pixels either side (clamped at the edges) and the second's weight.
+        auto source = [](int at, int start, int shown, int size, int& first, int& second, double& weight) {
+            const double u = (at - start + 0.5) * size / shown - 0.5;
+            const double whole = std::floor(u);
+            weight = u - whole;
+            first = std::clamp(static_cast<int>(whole), 0, size - 1);
+            second = std::clamp(static_cast<int>(whole) + 1, 0, size - 1);
+        };
+        worst = 0;
+        double total = 0;
+        long counted = 0;
+        for (int y = box.y(); y < box.y() + box.height(); ++y)
+            for (int x = box.x(); x < box.x() + box.width(); ++x) {
+                int x0, x1, y0, y1;
+                double wx, wy;
+                source(x, box.x(), box.width(), pictureWidth, x0, x1, wx);
+                source(y, box.y(), box.height(), pictureHeight, y0, y1, wy);
+                for (int c = 0; c < 3; ++c) {
+                    auto texel = [&](int px, int py) { return picture[(py * pictureWidth + px) * 4 + c]; };
+                    const double top = texel(x0, y0) * (1 - wx) + texel(x1, y0) * wx;
+                    const double bottom = texel(x0, y1) * (1 - wx) + texel(x1, y1) * wx;
+                    const double error =
+                        std::abs(shown[(y * width + x) * 4 + c] - (top * (1 - wy) + bottom * wy));
+                    worst = std::max(worst, static_cast<int>(std::lround(error)));
+                    total += error;
+                    ++counted;
+                }
+            }
+        mean = counted > 0 ? total / counted : 0;
+    }
+
     /// Presents into a fresh width x height target and reads it back, top row first.
     std::vector<std::uint8_t> presented(unsigned width, unsigned height) {
         using namespace Quarn::Platform;
@@ -182,6 +245,33 @@ TEST_F(LetterboxPresentTest, OtherShapesGetBlackBarsAndAFilteredUprightPicture) 
         EXPECT_EQ(at(tall, 40, x, 99), black);
         EXPECT_NE(at(tall, 40, x, 30), black);
         EXPECT_NE(at(tall, 40, x, 69), black);
+    }
+}
+
+/// The game's back buffer: the rasteriser fills most of a large area on other paths than
+/// near the picture's edges, so the small fixture's picture does not try them all.
+class LetterboxGameSizeTest : public LetterboxPresentTest {
+protected:
+    unsigned backBufferWidth() const override { return 1024; }
+    unsigned backBufferHeight() const override { return 768; }
+};
+
+TEST_F(LetterboxGameSizeTest, EnlargedAndReducedPicturesAreTheLinearFilterOfThePicture) {
+    const std::vector<std::uint8_t> picture = drawNoise();
+    // 1920 x 1080: 1440 x 1080 with bars at the sides; 1280 x 1024: 1280 x 960 with bars above
+    // and below; 800 x 600: reduced.
+    const unsigned areas[][2] = {{1920, 1080}, {1280, 1024}, {800, 600}};
+    for (const auto& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << area[0] << " x " << area[1]);
+        const Letterbox box(1024, 768, static_cast<int>(area[0]), static_cast<int>(area[1]));
+        ASSERT_FALSE(box.wholeMultiple());
+        int worst = 0;
+        double mean = 0;
+        filterError(picture, presented(area[0], area[1]), area[0], box, worst, mean);
+        // The rasteriser keeps weights to 1/256 and truncates: a few levels at most, under one
+        // on the whole. Half a pixel off or a nearest copy is dozens on noise.
+        EXPECT_LE(worst, 3) << "levels off the linear filter";
+        EXPECT_LT(mean, 1.0) << "mean levels off the linear filter";
     }
 }
 
