@@ -1,6 +1,7 @@
 // The scaling step of presenting, timed on its own: the game's 1024 x 768 back buffer shown
 // in drawable areas of 1024 x 768 and 1920 x 1080. Headless, the area is a render target of
-// that size instead of the window; the copy is the same one the window gets. Then, on the
+// that size instead of the window; the picture is drawn into it as the window's is into its
+// stage, which is then copied to the window (see LetterboxCopy). Then, on the
 // display, the same step into a real window's drawable, and apart from it the swap that hands
 // the window's pixels to the display (with a software renderer a copy of every pixel). In the
 // window each repeat draws a frame first, as the game does: where the drawable has the back
