@@ -40,29 +40,24 @@ double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// Median of (work + read-back) minus median read-back alone: reading the area back is how
-/// the work is waited for, and is no part of presenting.
-double timed(Device& device, Surface* area, const std::function<void()>& work) {
-    std::vector<std::uint8_t> pixels;
-    std::vector<double> both, readBacks;
+/// Median of the work waited for. Not by reading the area back: the driver keeps a converted
+/// copy of what was read last, so a read-back after the work costs more than one alone, and
+/// the difference would count as presenting.
+double timed(HeadlessContext& context, const std::function<void()>& work) {
+    std::vector<double> ms;
     for (int i = 0; i < s_WarmUp + s_Repeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        context.finish();
+        const auto start = std::chrono::steady_clock::now();
         work();
-        device.readPixels(area, pixels);
-        const double bothMs = since(start);
-        start = std::chrono::steady_clock::now();
-        device.readPixels(area, pixels);
-        const double readBackMs = since(start);
-        if (i >= s_WarmUp) {
-            both.push_back(bothMs);
-            readBacks.push_back(readBackMs);
-        }
+        context.finish();
+        if (i >= s_WarmUp)
+            ms.push_back(since(start));
     }
-    return median(both) - median(readBacks);
+    return median(ms);
 }
 
 /// The step into an off-screen area of width x height.
-void measureOffScreen(Device& device, ScaleTime& t) {
+void measureOffScreen(HeadlessContext& context, Device& device, ScaleTime& t) {
     Texture* texture = nullptr;
     if (FAILED(device.CreateTexture(static_cast<UINT>(t.width), static_cast<UINT>(t.height), 1,
                                     D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
@@ -70,7 +65,7 @@ void measureOffScreen(Device& device, ScaleTime& t) {
         throw std::runtime_error("cannot create a render target for the scaling step");
     Surface* area = nullptr;
     texture->GetSurfaceLevel(0, &area);
-    t.ms = timed(device, area, [&] {
+    t.ms = timed(context, [&] {
         if (FAILED(device.presentInto(area)))
             throw std::runtime_error("the scaling step failed");
     });
@@ -124,7 +119,7 @@ std::vector<ScaleTime> measureScaling() {
         // Something in the picture, though the copy costs the same whatever it shows.
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, s_Picture, 1.0f, 0);
         for (ScaleTime& t : times)
-            measureOffScreen(device, t);
+            measureOffScreen(context, device, t);
     }
     std::string noWindow;
     for (ScaleTime& t : times) {
@@ -144,8 +139,8 @@ std::vector<ScaleTime> measureScaling() {
                     (std::to_string(t.windowWidth) + " x " + std::to_string(t.windowHeight)).c_str(),
                     t.direct ? "direct" : "scaled", t.windowMs, t.swapMs);
     }
-    std::printf("off screen: median of (step + read-back) - median read-back; in the window: the step waited "
-                "for, then the swap to the display apart\n");
+    std::printf("off screen and in the window: the step waited for; in the window the swap to the display "
+                "apart\n");
     if (!noWindow.empty())
         std::printf("(not measured in a window: %s)\n", noWindow.c_str());
     return times;

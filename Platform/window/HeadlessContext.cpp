@@ -64,5 +64,9 @@ const char* HeadlessContext::renderer() const {
     return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 }
 
+void HeadlessContext::finish() {
+    glFinish();
+}
+
 } // namespace Platform
 } // namespace Quarn

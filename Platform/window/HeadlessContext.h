@@ -20,6 +20,8 @@ public:
 
     /// The GL renderer's name (for logs).
     const char* renderer() const;
+    /// Waits until every GL command given so far has been carried out.
+    void finish();
 
 private:
     struct State;
