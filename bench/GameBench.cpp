@@ -271,9 +271,18 @@ void playSessions(const std::string& game, const GameFolder& folder, int session
         figures.coldPeakMb = cold.peakMb;
 }
 
-} // namespace
-
-namespace {
+/// The shader cache in folder/cache filled by a start that is not counted. False (with
+/// figures.skipped saying why) when the start failed.
+bool fillCache(const std::string& game, const GameFolder& folder, GameFigures& figures) {
+    try {
+        StartStages uncounted;
+        firstFrame(game, folder, folder.path() + "/cache", uncounted);
+    } catch (const std::runtime_error& e) {
+        figures.skipped = e.what();
+        return false;
+    }
+    return true;
+}
 
 /// The starts of measureGame in `folder`: cold ones, then warm ones sharing one cache. False
 /// (with figures.skipped saying why) when a start failed.
@@ -288,8 +297,8 @@ bool makeStarts(const std::string& game, const GameFolder& folder, int starts, G
             std::fflush(stdout);
         }
         // The warm starts share one cache, filled by a start that is not counted.
-        StartStages uncounted;
-        firstFrame(game, folder, folder.path() + "/cache", uncounted);
+        if (!fillCache(game, folder, figures))
+            return false;
         for (int i = 0; i < starts; ++i) {
             figures.firstFrameMs.push_back(
                 firstFrame(game, folder, folder.path() + "/cache", figures.warmStages));
@@ -304,55 +313,47 @@ bool makeStarts(const std::string& game, const GameFolder& folder, int starts, G
     return true;
 }
 
-} // namespace
-
-GameFigures measureStarts(const std::string& program, const std::string& data, int starts) {
+/// The figures `measure(game, folder, figures)` takes of the game `program` in a fresh folder
+/// with the data, or in figures.skipped the reason it cannot be measured here.
+template <typename T_Measure>
+GameFigures measured(const std::string& program, const std::string& data, T_Measure measure) {
     GameFigures figures;
     figures.skipped = whyNotMeasured(program, data);
     if (figures.skipped.empty()) {
         GameFolder folder(data);
-        makeStarts(fs::absolute(program).string(), folder, starts, figures);
+        measure(fs::absolute(program).string(), folder, figures);
     }
     return figures;
+}
+
+} // namespace
+
+GameFigures measureStarts(const std::string& program, const std::string& data, int starts) {
+    return measured(program, data,
+                    [&](const std::string& game, const GameFolder& folder, GameFigures& figures) {
+                        makeStarts(game, folder, starts, figures);
+                    });
 }
 
 GameFigures measureGame(const std::string& program, const std::string& data, int starts, int sessionSeconds) {
-    GameFigures figures;
-    figures.skipped = whyNotMeasured(program, data);
-    if (!figures.skipped.empty())
-        return figures;
-    GameFolder folder(data);
-    const std::string game = fs::absolute(program).string();
-    if (!makeStarts(game, folder, starts, figures))
-        return figures;
-    playSessions(game, folder, sessionSeconds, figures);
-    return figures;
+    return measured(program, data,
+                    [&](const std::string& game, const GameFolder& folder, GameFigures& figures) {
+                        if (makeStarts(game, folder, starts, figures))
+                            playSessions(game, folder, sessionSeconds, figures);
+                    });
 }
 
 GameFigures measureMemory(const std::string& program, const std::string& data, int sessionSeconds) {
-    GameFigures figures;
-    figures.skipped = whyNotMeasured(program, data);
-    if (!figures.skipped.empty())
-        return figures;
-    GameFolder folder(data);
-    const std::string game = fs::absolute(program).string();
-    try {
-        StartStages uncounted;
-        firstFrame(game, folder, folder.path() + "/cache", uncounted);
-    } catch (const std::runtime_error& e) {
-        figures.skipped = e.what();
-        return figures;
-    }
-    playSessions(game, folder, sessionSeconds, figures);
-    return figures;
+    return measured(program, data,
+                    [&](const std::string& game, const GameFolder& folder, GameFigures& figures) {
+                        if (fillCache(game, folder, figures))
+                            playSessions(game, folder, sessionSeconds, figures);
+                    });
 }
 
 GameFigures measureSession(const std::string& program, const std::string& data, int sessionSeconds) {
-    GameFigures figures;
-    figures.skipped = whyNotMeasured(program, data);
-    if (!figures.skipped.empty())
-        return figures;
-    GameFolder folder(data);
-    playSession(fs::absolute(program).string(), folder, folder.path() + "/cache", sessionSeconds, figures);
-    return figures;
+    return measured(program, data,
+                    [&](const std::string& game, const GameFolder& folder, GameFigures& figures) {
+                        playSession(game, folder, folder.path() + "/cache", sessionSeconds, figures);
+                    });
 }

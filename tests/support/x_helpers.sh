@@ -35,6 +35,21 @@ quit_with() {
   pid=
   ((status == 0)) || fail "exit status $status after $1"
 }
+# make_run_folder : a fresh scratch folder in $run, removed on exit once the program ($pid)
+# and the window manager ($wm_pid) are stopped; empties the screenshots of $artifacts.
+make_run_folder() {
+  run=$(mktemp -d)
+  pid=
+  wm_pid=
+  trap remove_run_folder EXIT
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*.png
+}
+remove_run_folder() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
+  rm -rf "$run"
+}
 # shot <name> [window] : screenshot of the whole screen, or of one window only.
 shot() { import -window "${2:-root}" "$artifacts/$1.png"; }
 

@@ -13,18 +13,8 @@ artifacts=$(realpath -m "$2")
 source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
 run_inside_x 1280x1024 "$@"
 
-run=$(mktemp -d)
+make_run_folder
 game_log=$run/output.log
-pid=
-wm_pid=
-cleanup() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
-  rm -rf "$run"
-}
-trap cleanup EXIT
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
 
 readonly picture_w=640 picture_h=480
 start_window_manager
@@ -53,29 +43,29 @@ check_probes() {
   done < <(grep '^probe ' "$game_log")
   echo "$1: every probe right on screen"
 }
+# nth_log_line <start> <count> <complaint> : the count-th line of the program's output that
+# begins with the text, once there is one (waits up to 5 s, else fails with the complaint).
+nth_log_line() {
+  local limit=$((SECONDS + 5))
+  until (($(grep -c "^$1" "$game_log") >= $2)); do
+    ((SECONDS < limit)) || fail "$3"
+    sleep 0.1
+  done
+  grep "^$1" "$game_log" | sed -n "$2p"
+}
 # read_back <count> <place> : the device's read-back of the next frame, the count-th asked for,
 # is upright and was drawn in that place.
 read_back() {
   xdotool key --window "$win" r
-  local limit=$((SECONDS + 5))
-  until (($(grep -c '^read-back:' "$game_log") >= $1)); do
-    ((SECONDS < limit)) || fail "no read-back after the key r"
-    sleep 0.1
-  done
   local line
-  line=$(grep '^read-back:' "$game_log" | sed -n "$1p")
+  line=$(nth_log_line 'read-back:' "$1" "no read-back after the key r")
   [[ "$line" == "read-back: upright ($2)" ]] || fail "read-back $1: \"$line\", expected upright ($2)"
   echo "$line"
 }
 # drawn_in <count> <place> : the count-th change of place has happened and went there.
 drawn_in() {
-  local limit=$((SECONDS + 5))
-  until (($(grep -c '^frame ' "$game_log") >= $1)); do
-    ((SECONDS < limit)) || fail "the frames did not move to \"$2\""
-    sleep 0.1
-  done
   local line
-  line=$(grep '^frame ' "$game_log" | sed -n "$1p")
+  line=$(nth_log_line 'frame ' "$1" "the frames did not move to \"$2\"")
   [[ "$line" == *": $2" ]] || fail "change $1 of place: \"$line\", expected $2"
 }
 # look <W> <H> <name> : screenshot of the window at that size, the picture and its probes checked.

@@ -13,20 +13,9 @@ artifacts=$(realpath -m "$2")
 source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
 run_inside_x 1280x1024 "$@"
 
-run=$(mktemp -d)
+make_run_folder
 game_log=$run/stderr.log
 out=$run/stdout.log
-pid=
-wm_pid=
-source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
-cleanup() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-  if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
-  rm -rf "$run"
-}
-trap cleanup EXIT
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
 
 readonly picture_w=800 picture_h=600 screen=1280x1024
 start_window_manager
