@@ -112,6 +112,19 @@ void noteUse(const std::string& path) {
         std::filesystem::last_write_time(path, now, error);
 }
 
+/// A program linked from a binary the driver handed out, or 0 when the driver refuses it.
+GLuint programFromBinary(GLenum format, const char* binary, std::uint32_t length) {
+    GLuint program = glCreateProgram();
+    glProgramBinary(program, format, binary, static_cast<GLsizei>(length));
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 bool isCacheFile(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     return file.extension() == ".program" || name.find(".program.tmp") != std::string::npos;
@@ -190,30 +203,24 @@ unsigned ProgramCache::load(const std::string& vertexText, const std::string& pi
         (static_cast<std::uint64_t>(sumHigh) << 32 | sumLow) != sum)
         return 0;
     // The driver checks the binary itself too: one from another build of it does not link.
-    GLuint program = glCreateProgram();
-    glProgramBinary(program, format, binary, static_cast<GLsizei>(length));
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    noteUse(file);
+    const GLuint program = programFromBinary(format, binary, length);
+    if (program != 0)
+        noteUse(file);
     return program;
 }
 
-void ProgramCache::store(unsigned program, const std::string& vertexText,
-                         const std::string& pixelText) const {
+unsigned ProgramCache::store(unsigned program, const std::string& vertexText,
+                             const std::string& pixelText) const {
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0)
-        return;
+        return 0;
     std::vector<char> binary(static_cast<std::size_t>(length));
     GLenum format = 0;
     GLsizei written = 0;
     glGetProgramBinary(program, length, &written, &format, binary.data());
     if (written <= 0)
-        return;
+        return 0;
     std::string bytes(s_Magic, s_MagicBytes);
     putText(bytes, m_Driver);
     putText(bytes, vertexText);
@@ -227,6 +234,7 @@ void ProgramCache::store(unsigned program, const std::string& vertexText,
     std::error_code ignored;
     std::filesystem::create_directories(m_Folder, ignored);
     writeFileAtomically(fileFor(vertexText, pixelText), bytes);
+    return programFromBinary(format, binary.data(), static_cast<std::uint32_t>(written));
 }
 
 } // namespace Platform

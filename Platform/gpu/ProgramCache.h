@@ -37,8 +37,10 @@ public:
     /// A linked program for the two stage texts from the cache, or 0 when there is none that
     /// the driver accepts. Needs a current GL context.
     unsigned load(const std::string& vertexText, const std::string& pixelText) const;
-    /// Keeps the linked `program` of the two stage texts for later runs.
-    void store(unsigned program, const std::string& vertexText, const std::string& pixelText) const;
+    /// Keeps the linked `program` of the two stage texts for later runs, and returns it made
+    /// again from what was kept, as a later run loads it (0 when the driver hands out nothing
+    /// or refuses it; the caller owns the new program).
+    unsigned store(unsigned program, const std::string& vertexText, const std::string& pixelText) const;
 
     /// The file that holds, or would hold, the program of the two stage texts.
     std::string fileFor(const std::string& vertexText, const std::string& pixelText) const;

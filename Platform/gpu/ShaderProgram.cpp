@@ -87,10 +87,10 @@ bool ShaderProgram::build(const std::string& vertexText, const std::string& pixe
         return false;
     }
     if (cache != nullptr) {
-        cache->store(p, vertexText, pixelText);
         // The program as the driver reloads it holds only what drawing needs, not what the
-        // compiler and linker kept of their work: in a first run, take it back from the cache.
-        if (const GLuint reloaded = cache->load(vertexText, pixelText)) {
+        // compiler and linker kept of their work: in a first run, use the one made again
+        // from what the cache kept.
+        if (const GLuint reloaded = cache->store(p, vertexText, pixelText)) {
             glDeleteProgram(p);
             p = reloaded;
         }
