@@ -7,6 +7,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "Platform/audio/SoundChannel.h"
 #include "Platform/window/MessageBox.h"
+#include "Platform/window/ShaderWarmUp.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
@@ -109,6 +110,7 @@ RequestedSize openWindow(const RequestedSize& requested) {
     checkRequestedSize(requested);
     log("Init UI      ");
     requireDisplay();
+    Quarn::Platform::ShaderWarmUp::begin();
     // Decoding them takes about as long as opening the window and loading the graphics
     // driver, which mostly wait: done side by side, the first frame comes that much sooner.
     Quarn::Image::preloadImages(s_StartPictures);
@@ -222,7 +224,9 @@ bool startUp(int argc, const char* const* argv) {
     buildTitleScene();
 
     log("Init thread  ");
-    startPhysicsThread();
+    // The shader warm-up helper only draws the first frame.
+    if (!Quarn::Platform::ShaderWarmUp::isHelper())
+        startPhysicsThread();
     log("[OK]\n");
     startTime = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
     markStage("title");
