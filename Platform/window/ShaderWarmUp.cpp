@@ -40,6 +40,9 @@ constexpr unsigned s_HelperLimitSeconds = 20;
 /// least and helped the most.
 constexpr int s_HelperNiceness = 10;
 
+/// Memory left free for the helper, with a margin, or it is not started.
+constexpr long s_HelperNeedsMiB = 512;
+
 /// In the game: the pipe's writing end while the helper may still work (-1: none).
 int s_GameEnd = -1;
 
@@ -109,8 +112,22 @@ pid_t spawnHelper(int readEnd) {
     return helper;
 }
 
+/// Memory the system says it can give without swapping, in MiB (0 when it does not say).
+long availableMiB() {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    long kib = 0;
+    while (in >> name >> kib) {
+        if (name == "MemAvailable:")
+            return kib / 1024;
+        in.ignore(256, '\n');
+    }
+    return 0;
+}
+
 bool worthStarting() {
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+    // The helper holds about as much memory as the game (some 130 MB) for under a second.
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2 || availableMiB() < s_HelperNeedsMiB)
         return false;
     // The driver's disk cache is what the game and the helper share.
     const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
