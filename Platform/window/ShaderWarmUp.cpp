@@ -208,7 +208,6 @@ void ShaderWarmUp::drawFrameBackwards(Device& device, const std::function<void()
         // The driver compiles as it draws: wait, so that the game's progress is read after it.
         device.finish();
     }
-
     device.drawOnlyGroup(-1);
 }
 
