@@ -33,7 +33,6 @@ struct RendererResources {
     Quarn::Pointer<Quarn::Mesh::AnimatedMeshRenderer> figureRenderer;
     Quarn::Pointer<Quarn::GPUTex> figureTexture;
     Quarn::D3DHelpers::FxTechnique figureTechnique, pickingTechnique;
-    Quarn::D3DHelpers::FxTechnique figureShadowTechnique; ///< depth only, for the shadow map
 
     Quarn::Pointer<Quarn::GPUHelpers::Font> baseFont, gameFont;
 };

@@ -118,18 +118,6 @@ vec4 fp_picking() {
     return vec4(Normal.xyz, 1.0);
 }
 
-// The shadow map keeps only depth: no texture is read for a colour nobody writes.
-vec4 fp_shadow_depth() {
-    return vec4(1.0);
-}
-
-technique t_shadow_depth {
-    pass P0 {
-        VertexShader = compile vs_2_0 vp_animatedmesh();
-        PixelShader = compile ps_2_0 fp_shadow_depth();
-    }
-}
-
 technique t_picking {
     pass P0 {
         VertexShader = compile vs_1_1 vp_picking();
