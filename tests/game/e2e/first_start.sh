@@ -23,7 +23,7 @@ export TUMBLEWRECK_FIRST_FRAME=report
 helpers_of() {
   local stat
   for stat in /proc/[0-9]*/stat; do
-    read -r child _ _ parent _ <"$stat" 2>/dev/null || continue
+    { read -r child _ _ parent _ <"$stat"; } 2>/dev/null || continue
     [[ "$parent" == "$1" ]] || continue
     tr '\0' '\n' <"/proc/$child/environ" 2>/dev/null | grep -q '^TUMBLEWRECK_SHADER_WARM_UP=' && echo "$child"
   done
@@ -71,6 +71,12 @@ quit_with Escape 20
 
 # As before the first: no best scores yet.
 rm -f .scores
+# A game that cannot reach the display would fail the second start for a reason of its own.
+limit=$((SECONDS + 10))
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  ((SECONDS < limit)) || fail "the display stopped answering after the first start"
+  sleep 0.1
+done
 start 2
 [[ -z "$seen" ]] || fail "a start with programs kept started a helper:$seen"
 quit_with Escape 20
