@@ -30,7 +30,7 @@ helpers_of() {
   return 0
 }
 
-# start <n> : starts the game and watches it until its first frame has been shown; sets
+# start <n> [again] : starts the game and watches it until its first frame has been shown; sets
 # seen to the helpers that were running meanwhile. A helper's window must never show.
 start() {
   game_log=stderr$1.log
@@ -39,6 +39,13 @@ start() {
   seen=
   local limit=$((SECONDS + 120))
   until grep -qF "first frame shown" "$game_log"; do
+    if ! alive && [[ -z "${2:-}" ]] && grep -qF "cannot open a display" "$game_log"; then
+      # Seen once under load in the whole suite, not since: the virtual display refused one
+      # connection. Not what this test is about: one more try, said on the output.
+      echo "start $1: the game could not open the display; starting it once more"
+      start "$1" again
+      return
+    fi
     alive || fail "start $1: the game ended before its first frame"
     ((SECONDS < limit)) || fail "start $1: no first frame after 120 s"
     for helper in $(helpers_of "$pid"); do
