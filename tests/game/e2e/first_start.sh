@@ -6,15 +6,11 @@
 #
 #   first_start.sh <tumblewreck binary> <baked data folder> <artifacts folder>
 set -euo pipefail
-game=$(realpath "$1")
-data=$(realpath "$2")
-artifacts=$(realpath -m "$3")
 here=$(dirname "$(realpath "$0")")
-
 source "$here/../../support/x_helpers.sh"
-run_inside_x 1024x768 "$@"
-
 source "$here/play_helpers.sh"
+game_test_inside_x 1024x768 "$@"
+
 enter_run_folder
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy XDG_CACHE_HOME=$run/cache
 export TUMBLEWRECK_FIRST_FRAME=report

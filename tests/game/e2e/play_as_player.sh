@@ -6,16 +6,12 @@
 #
 #   play_as_player.sh <tumblewreck binary> <baked data folder> <artifacts folder>
 set -euo pipefail
-game=$(realpath "$1")
-data=$(realpath "$2")
-artifacts=$(realpath -m "$3")
 here=$(dirname "$(realpath "$0")")
-
 source "$here/../../support/x_helpers.sh"
-run_inside_x 1024x768 "$@"
+source "$here/play_helpers.sh"
+game_test_inside_x 1024x768 "$@"
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
-source "$here/play_helpers.sh"
 enter_run_folder
 
 began=$SECONDS

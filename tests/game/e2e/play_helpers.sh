@@ -1,5 +1,17 @@
 # The run folder of the end-to-end game tests, and how a player throws in them. Source after
-# x_helpers.sh, with $data and $artifacts set; the throws need $win, the game's window.
+# x_helpers.sh; the throws need $win, the game's window.
+
+# game_test_inside_x <screen WxH> <tumblewreck binary> <baked data folder> <artifacts folder> :
+# sets game, data and artifacts from the script's arguments (absolute paths), then runs the
+# script again inside a virtual display of that size (see run_inside_x).
+game_test_inside_x() {
+  local screen=$1
+  shift
+  game=$(realpath "$1")
+  data=$(realpath "$2")
+  artifacts=$(realpath -m "$3")
+  run_inside_x "$screen" "$@"
+}
 
 # enter_run_folder [file to keep]... : makes a fresh folder with the game's data linked in and
 # enters it (its path in $run); empties the screenshots and logs of $artifacts. On exit the

@@ -10,16 +10,12 @@
 #
 #   play_in_window_shapes.sh <tumblewreck binary> <baked data folder> <artifacts folder>
 set -euo pipefail
-game=$(realpath "$1")
-data=$(realpath "$2")
-artifacts=$(realpath -m "$3")
 here=$(dirname "$(realpath "$0")")
-
 source "$here/../../support/x_helpers.sh"
-run_inside_x 1280x1024 "$@"
+source "$here/play_helpers.sh"
+game_test_inside_x 1280x1024 "$@"
 
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
-source "$here/play_helpers.sh"
 enter_run_folder
 
 readonly picture_w=1024 picture_h=768 screen=1280x1024
