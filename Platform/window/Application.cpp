@@ -341,10 +341,11 @@ void Application::mainLoop() {
             s.frame(*s.device);
         s.device->presentToWindow(w, h);
         SDL_GL_SwapWindow(s.window);
-        if (first)
+        if (first) {
             ShaderWarmUp::firstFrameShown();
-        if (first && reportFirstFrame())
-            s.quit = true;
+            if (reportFirstFrame())
+                s.quit = true;
+        }
         first = false;
     }
 }

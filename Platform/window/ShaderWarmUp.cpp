@@ -126,15 +126,16 @@ long availableMiB() {
 }
 
 bool worthStarting() {
-    // The helper holds about as much memory as the game (some 130 MB) for under a second.
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 2 || availableMiB() < s_HelperNeedsMiB)
+    // Every start but the first ends here.
+    const std::string folder = ProgramCache::defaultFolder();
+    if (folder.empty() || ProgramCache::holdsPrograms(folder))
         return false;
     // The driver's disk cache is what the game and the helper share.
     const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
     if (disabled != nullptr && (std::strcmp(disabled, "true") == 0 || std::strcmp(disabled, "1") == 0))
         return false;
-    const std::string folder = ProgramCache::defaultFolder();
-    return !folder.empty() && !ProgramCache::holdsPrograms(folder);
+    // The helper holds about as much memory as the game (some 130 MB) for under a second.
+    return sysconf(_SC_NPROCESSORS_ONLN) >= 2 && availableMiB() >= s_HelperNeedsMiB;
 }
 
 /// In the helper: ends it with the game, and in any case after a time limit; the game's own
