@@ -7,7 +7,6 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "Platform/audio/SoundChannel.h"
 #include "Platform/window/MessageBox.h"
-#include "Platform/window/ShaderWarmUp.h"
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
@@ -110,7 +109,6 @@ RequestedSize openWindow(const RequestedSize& requested) {
     checkRequestedSize(requested);
     log("Init UI      ");
     requireDisplay();
-    Quarn::Platform::ShaderWarmUp::begin();
     // Decoding them takes about as long as opening the window and loading the graphics
     // driver, which mostly wait: done side by side, the first frame comes that much sooner.
     Quarn::Image::preloadImages(s_StartPictures);
@@ -224,9 +222,7 @@ bool startUp(int argc, const char* const* argv) {
     buildTitleScene();
 
     log("Init thread  ");
-    // The shader warm-up helper only draws the first frame.
-    if (!Quarn::Platform::ShaderWarmUp::isHelper())
-        startPhysicsThread();
+    startPhysicsThread();
     log("[OK]\n");
     startTime = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds());
     markStage("title");
