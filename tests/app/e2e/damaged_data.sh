@@ -11,7 +11,7 @@ game=$(realpath "$1")
 data=$(realpath "$2")
 filter=${3:-}
 
-source "$(dirname "$(realpath "$0")")/../support/x_helpers.sh"
+source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
 run_inside_x 1024x768 "$@"
 export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 
