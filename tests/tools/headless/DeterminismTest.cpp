@@ -42,7 +42,7 @@ std::uint64_t play(const Script& script) {
             loop.iterate(static_cast<std::int64_t>(clock.now()));
         }
         game.animate(static_cast<std::int64_t>(clock.now()), 16);
-        game.frame();
+        game.levelTest();
         if (frame % 40 == 0) {
             Headless::HeadlessGame::moveCursor(200 + std::rand() % 624, 100 + std::rand() % 300);
             throwFigure();
