@@ -157,14 +157,6 @@ void ProgramCache::prune(std::filesystem::file_time_type unusedSince) const {
     }
 }
 
-bool ProgramCache::holdsPrograms(const std::string& folder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator e(folder, error), end; !error && e != end; e.increment(error))
-        if (e->path().extension() == ".program")
-            return true;
-    return false;
-}
-
 std::unique_ptr<ProgramCache> ProgramCache::forCurrentContext() {
     if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
         return nullptr;

@@ -33,9 +33,6 @@ public:
     static std::unique_ptr<ProgramCache> forCurrentContext();
     /// $XDG_CACHE_HOME/tumblewreck, else $HOME/.cache/tumblewreck; "" when neither is set.
     static std::string defaultFolder();
-    /// Whether `folder` holds a program file of any driver: false on a first run (or once the
-    /// cache has been emptied).
-    static bool holdsPrograms(const std::string& folder);
 
     /// A linked program for the two stage texts from the cache, or 0 when there is none that
     /// the driver accepts. Needs a current GL context.

@@ -3,7 +3,6 @@
 #include "Platform/gpu/Letterbox.h"
 #include "Platform/gpu/ProgramCache.h"
 #include "Platform/window/DriverNotices.h"
-#include "Platform/window/ShaderWarmUp.h"
 #include "Platform/window/WindowContext.h"
 #include "System/Fatal.h"
 
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 #include <time.h>
-#include <unistd.h>
 
 namespace Quarn {
 namespace Platform {
@@ -67,9 +65,6 @@ struct Application::State {
     std::atomic<bool> quit{false};
     bool buttons[3] = {false, false, false}; // left, right, middle
     bool withMotion = false;
-    /// In the shader warm-up helper: whether the game's window would be fullscreen, and so
-    /// its frames drawn off screen and scaled.
-    bool helperFullscreen = false;
     /// Keys whose press the framework kept for itself, so that their release is kept too.
     bool ownKeyDown[SDL_NUM_SCANCODES] = {};
     DeviceCreatedCallback created;
@@ -86,8 +81,6 @@ struct Application::State {
     /// A cursor position in window points as a back-buffer pixel: through the drawable's
     /// density, then the letterbox; positions on the bars land on the picture's edge.
     void toBackBuffer(int pointX, int pointY, int& x, int& y) const;
-    /// The shader warm-up helper's whole loop; ends the process.
-    [[noreturn]] void warmUpShaders();
 };
 
 bool Application::State::ownKey(const SDL_KeyboardEvent& key) {
@@ -183,26 +176,6 @@ void Application::State::handle(const SDL_Event& e) {
     }
 }
 
-void Application::State::warmUpShaders() {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    // The game's fullscreen window differs from the back buffer in size: drawn off screen.
-    if (helperFullscreen)
-        w = h = 0;
-    device->useWindow(w, h);
-    ShaderWarmUp::drawFrameBackwards(*device, [this] {
-        if (frame)
-            frame(*device);
-    });
-    // The driver writes out the last of what it compiled when its display closes. Nothing
-    // else is taken down: the game's own shutdown (its scores among them) is not the helper's.
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    _exit(0);
-}
-
 Application& Application::instance() {
     static Application s_Application;
     return s_Application;
@@ -270,9 +243,6 @@ void Application::createWindow(const char* title) {
     DriverNotices notices(std::string("ATTENTION: default value of option ") + s_GlThreadOption);
     const Uint32 flags =
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // The helper's window is never shown; another title keeps searches for the game's away.
-    if (ShaderWarmUp::isHelper())
-        title = "shader warm-up";
     s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
     if (s.window == nullptr) {
         // A display with no depth-stencil buffer for windows still shows the game, drawn off
@@ -300,8 +270,7 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
     SDL_GL_SetSwapInterval(1); // vsync where the display offers it
     // Programs linked in an earlier run are taken from the user's cache folder.
     s.device.reset(new Device(width, height, ProgramCache::forCurrentContext()));
-    if (!ShaderWarmUp::isHelper())
-        SDL_ShowWindow(s.window);
+    SDL_ShowWindow(s.window);
     if (s.created)
         s.created(*s.device, s.device->backBufferWidth(), s.device->backBufferHeight());
 }
@@ -323,8 +292,6 @@ void Application::mainLoop() {
     State& s = *m_State;
     if (s.device == nullptr)
         throw Errors::Fatal("Application::mainLoop - no device");
-    if (ShaderWarmUp::isHelper())
-        s.warmUpShaders();
     bool first = true;
     while (!s.quit) {
         SDL_Event e;
@@ -341,11 +308,8 @@ void Application::mainLoop() {
             s.frame(*s.device);
         s.device->presentToWindow(w, h);
         SDL_GL_SwapWindow(s.window);
-        if (first) {
-            ShaderWarmUp::firstFrameShown();
-            if (reportFirstFrame())
-                s.quit = true;
-        }
+        if (first && reportFirstFrame())
+            s.quit = true;
         first = false;
     }
 }
@@ -364,10 +328,6 @@ void Application::setFullscreen(bool on) {
     State& s = *m_State;
     if (s.window == nullptr)
         return;
-    if (ShaderWarmUp::isHelper()) {
-        s.helperFullscreen = on;
-        return;
-    }
     if (((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) != on)
         s.toggleFullscreen();
 }
@@ -378,7 +338,7 @@ bool Application::fullscreen() const {
 }
 
 void Application::raiseWindow() {
-    if (m_State->window != nullptr && !ShaderWarmUp::isHelper())
+    if (m_State->window != nullptr)
         SDL_RaiseWindow(m_State->window);
 }
 
