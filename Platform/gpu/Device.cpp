@@ -176,16 +176,6 @@ struct Device::State {
     std::unique_ptr<ProgramCache> programs;
     bool inScene = false;
 
-    /// Draws by groups (see drawOnlyGroup): each group's program and targets, in the order
-    /// they first appeared, and the group whose draws reach the driver (-1: all).
-    struct DrawGroup {
-        const ShaderProgram* program;
-        const Surface* target;
-        const Surface* depth;
-    };
-    std::vector<DrawGroup> drawGroups;
-    int onlyGroup = -1;
-
     D3DXMATRIX* slot(D3DTRANSFORMSTATETYPE state) {
         switch (state) {
         case D3DTS_WORLD:
@@ -216,7 +206,6 @@ struct Device::State {
     void applyRenderStates();
     void applySampler();
     bool prepareDraw();
-    bool inChosenGroup();
 };
 
 /// The back buffer and its depth buffer get their storage the first time they are drawn
@@ -452,21 +441,6 @@ bool Device::State::prepareDraw() {
         if (!used[s])
             glDisableVertexAttribArray(static_cast<GLuint>(s));
     return true;
-}
-
-/// Numbers the draw about to be made by its group; true when it is to reach the driver.
-bool Device::State::inChosenGroup() {
-    if (onlyGroup < 0)
-        return true;
-    const DrawGroup group{effectProgram != nullptr ? effectProgram : &fixedFunction.program(), targets[0],
-                          depth};
-    const auto same = [&group](const DrawGroup& g) {
-        return g.program == group.program && g.target == group.target && g.depth == group.depth;
-    };
-    auto found = std::find_if(drawGroups.begin(), drawGroups.end(), same);
-    if (found == drawGroups.end())
-        found = drawGroups.insert(drawGroups.end(), group);
-    return found - drawGroups.begin() == onlyGroup;
 }
 
 Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) : m_State(new State) {
@@ -826,8 +800,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     std::uint64_t last = static_cast<std::uint64_t>(startVertex) + 3ull * primitiveCount;
     if (s.streamOffset + last * s.streamStride > s.stream->length())
         return D3DERR_INVALIDCALL;
-    if (s.inChosenGroup())
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(startVertex), static_cast<GLsizei>(3 * primitiveCount));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(startVertex), static_cast<GLsizei>(3 * primitiveCount));
     return D3D_OK;
 }
 
@@ -847,8 +820,6 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     if (lowest < 0 ||
         s.streamOffset + static_cast<std::uint64_t>(lastVertex + 1) * s.streamStride > s.stream->length())
         return D3DERR_INVALIDCALL;
-    if (!s.inChosenGroup())
-        return D3D_OK;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices->glBuffer());
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
@@ -990,15 +961,6 @@ HRESULT Device::presentInto(Surface* target) {
     glDeleteFramebuffers(1, &framebuffer);
     s.targetsChanged = true;
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
-}
-
-void Device::drawOnlyGroup(int group) {
-    m_State->onlyGroup = group;
-    m_State->drawGroups.clear();
-}
-
-int Device::drawGroupsSeen() const {
-    return static_cast<int>(m_State->drawGroups.size());
 }
 
 void Device::setEffectProgram(const ShaderProgram* program) {

@@ -167,14 +167,6 @@ public:
     /// window, for tests and benchmarks (row 0 stays the top). D3DERR_INVALIDCALL for a
     /// null or depth surface.
     HRESULT presentInto(Surface* target);
-    /// Warming the driver's shader cache (see ShaderWarmUp): from now on the draws are sorted
-    /// into groups, one per program and render targets, numbered in the order they first
-    /// appear, and only the draws of `group` reach the driver; the others are checked and
-    /// succeed as usual but draw nothing. -1, the default, draws everything.
-    void drawOnlyGroup(int group);
-    /// The groups the draws since drawOnlyGroup fell into.
-    int drawGroupsSeen() const;
-
     /// Effect compiler: the program that replaces the fixed-function one for the next draws
     /// (null: back to fixed function).
     void setEffectProgram(const ShaderProgram* program);

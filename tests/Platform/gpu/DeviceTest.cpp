@@ -415,57 +415,6 @@ TEST_F(DeviceTest, WorkCountsCountTheDrawsBetweenBeginAndEnd) {
     EXPECT_EQ(-1, notStarted.fragments);
 }
 
-TEST_F(DeviceTest, DrawsCanBeLimitedToOneGroupOfProgramAndTarget) {
-    Texture* target = nullptr;
-    ASSERT_EQ(D3D_OK, device().CreateTexture(s_Size, s_Size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                             D3DPOOL_DEFAULT, &target, nullptr));
-    own(target);
-    Surface *offScreen = nullptr, *screen = nullptr;
-    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, &offScreen));
-    ASSERT_EQ(D3D_OK, device().GetRenderTarget(0, &screen));
-    device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    Texture* red = texture(1, 1, {s_Red});
-    Texture* green = texture(1, 1, {s_Green});
-    Texture* blue = texture(1, 1, {s_Blue});
-    const Rgba grey{40, 40, 40, 255};
-
-    // Group 0: the screen, red then green (another texture, same program and target); group 1:
-    // the texture, blue. Every draw succeeds, drawn or not. Pixels: screen, then texture.
-    const auto drawAll = [&](int group) {
-        device().drawOnlyGroup(group);
-        for (Surface* s : {screen, offScreen}) {
-            EXPECT_EQ(D3D_OK, device().SetRenderTarget(0, s));
-            EXPECT_EQ(D3D_OK,
-                      device().Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 40, 40, 40), 1.0f, 0));
-        }
-        EXPECT_EQ(D3D_OK, device().SetRenderTarget(0, screen));
-        textureOnly(red);
-        drawSquare(square());
-        EXPECT_EQ(D3D_OK, device().SetRenderTarget(0, offScreen));
-        textureOnly(blue);
-        drawSquare(square());
-        EXPECT_EQ(D3D_OK, device().SetRenderTarget(0, screen));
-        textureOnly(green);
-        drawSquare(square());
-        std::vector<std::uint8_t> rgba;
-        EXPECT_EQ(D3D_OK, device().readPixels(offScreen, rgba));
-        return std::make_pair(pixel(3, 3), at(rgba, s_Size, 3, 3));
-    };
-    struct Case {
-        int group;
-        Rgba screen, offScreen;
-    };
-    for (const Case& c :
-         {Case{0, s_Green, grey}, Case{1, grey, s_Blue}, Case{2, grey, grey}, Case{-1, s_Green, s_Blue}}) {
-        const auto drawn = drawAll(c.group);
-        EXPECT_EQ(c.screen, drawn.first) << "group " << c.group;
-        EXPECT_EQ(c.offScreen, drawn.second) << "group " << c.group;
-        EXPECT_EQ(c.group < 0 ? 0 : 2, device().drawGroupsSeen()) << "group " << c.group;
-    }
-    screen->Release();
-    offScreen->Release();
-}
-
 TEST_F(DeviceTest, AnObjectLetGoOnAThreadWithoutTheContextIsLeftToTheProcessEnd) {
     // The process can end on a driver thread that has no GL context (when the display goes
     // away); dropping the last reference there must not reach GL, which would abort.
