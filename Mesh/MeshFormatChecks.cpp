@@ -10,6 +10,9 @@ namespace Mesh {
 
 void checkLoadedMesh(const TriangleMesh& mesh, const char* reader, const char* fileName) {
     const std::int32_t numVertices = mesh.numVertices();
+    // Nothing to place or draw, and no bounding box: its first user would end on an assertion.
+    if (numVertices == 0)
+        throw Errors::Fatal("%s - no vertices in '%s'", reader, fileName);
     for (std::int32_t i = 0; i < numVertices; ++i) {
         const Math::Vector3f& p = mesh.vertexAt(i);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))

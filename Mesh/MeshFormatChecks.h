@@ -9,10 +9,10 @@
 namespace Quarn {
 namespace Mesh {
 
-/// Checks what a reader built from a file before anyone relies on it: every position finite
-/// and every triangle index naming an existing vertex. Otherwise throws Fatal
-/// "<reader> - ..." naming the file, so that hostile content never reaches an assertion or a
-/// physics library that trusts the indices.
+/// Checks what a reader built from a file before anyone relies on it: at least one vertex,
+/// every position finite and every triangle index naming an existing vertex. Otherwise throws
+/// Fatal "<reader> - ..." naming the file, so that hostile content never reaches an assertion
+/// (an empty mesh has no bounding box) or a physics library that trusts the indices.
 void checkLoadedMesh(const TriangleMesh& mesh, const char* reader, const char* fileName);
 
 /// Throws Fatal "<reader> - <what> count %d in '<file>' does not fit the file" unless

@@ -66,6 +66,9 @@ void MeshFormat_mesh::save(const char* fileName, const TriangleMesh& mesh) {
         throw Errors::Fatal("[MeshFormat_mesh::save] - vertex data size %d is not the %d bytes of the format "
                             "(while saving '%s')",
                             recordSize, s_RecordSize, fileName);
+    if (mesh.numVertices() == 0)
+        throw Errors::Fatal("[MeshFormat_mesh::save] - the mesh has no vertices (while saving '%s')",
+                            fileName);
     CppHelpers::obinstream out(fileName);
     if (!out.isOpen())
         throw Errors::Fatal("[MeshFormat_mesh::save] - cannot create file '%s'", fileName);

@@ -1,6 +1,7 @@
 // Shared body of the mesh-format fuzz targets: the input goes to a file with the format's
 // extension and is loaded through the manager. Every input must either load or be refused
-// with a Fatal; a mesh that loads must have valid indices and survive a binary-mesh round trip.
+// with a Fatal; a mesh that loads must have vertices, valid indices and a bounding box, and
+// survive a binary-mesh round trip.
 #pragma once
 
 #include "Mesh/TriangleMeshFormatManager.h"
@@ -23,8 +24,9 @@ inline void checkLoaded(const Quarn::Mesh::TriangleMesh& mesh) {
         for (int c = 0; c < 3; ++c)
             if (mesh.triangleAt(t).m_Data[c] < 0 || mesh.triangleAt(t).m_Data[c] >= mesh.numVertices())
                 std::abort(); // a reader let a bad index through
-    if (mesh.numVertices() > 0)
-        mesh.bboxCenter();
+    if (mesh.numVertices() == 0)
+        std::abort(); // a reader let a mesh without vertices through
+    mesh.bboxCenter();
     if (mesh.sizeOfVertexData() != 32)
         return;
     const std::string copy = scratchFile("mesh");

@@ -69,13 +69,12 @@ TEST(MeshFormat3DSTest, EveryMeshOfTheSceneIsGathered) {
     }
 }
 
-TEST(MeshFormat3DSTest, SceneWithoutMeshesGivesAnEmptyMesh) {
+TEST(MeshFormat3DSTest, SceneWithoutMeshesIsRefusedByName) {
     MeshFileFolder folder;
     std::string file = folder.path("none.3ds");
     write3DS(file, 0);
-    std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(file.c_str()));
-    EXPECT_EQ(mesh->numVertices(), 0);
-    EXPECT_EQ(mesh->numTriangles(), 0);
+    std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(file.c_str()); });
+    EXPECT_TRUE(startsWith(message, "[MeshFormat_3DS::load] - no vertices in '" + file + "'")) << message;
 }
 
 TEST(MeshFormat3DSTest, UnreadableFilesAreErrorsNamingTheFile) {

@@ -111,13 +111,42 @@ TEST(MeshFormatMeshTest, SavedMeshLoadsBackRecordForRecord) {
     EXPECT_EQ(written, meshFileBytes(original));
 }
 
-TEST(MeshFormatMeshTest, EmptyMeshRoundTrips) {
+// A mesh without vertices has no bounding box: its first user would end the process on an
+// assertion, without a word about the file.
+TEST(TriangleMeshFormatManagerTest, FilesWithoutVerticesAreRefusedByName) {
+    std::string noVertices;
+    appendBytes<std::int32_t>(noVertices, 32);
+    appendBytes<std::int32_t>(noVertices, 0);
+    appendBytes<std::int32_t>(noVertices, 0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expectedStart;
+    } cases[] = {
+        {"empty.mesh", noVertices, "[MeshFormat_mesh::load] - no vertices in '"},
+        {"comments.obj", "# exported with nothing in it\n", "[MeshFormat_OBJ::load] - no vertices in '"},
+        {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "[MeshFormat_OBJ::load] - no vertices in '"},
+        {"entity.map", "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n",
+         "MeshFormat_map::load - no vertices in '"},
+        {"nomodel.proc", "mapProcFile003\n", "MeshFormat_proc::load - no vertices in '"},
+    };
+    MeshFileFolder folder;
+    for (const Case& c : cases) {
+        std::string file = folder.write(c.name, c.bytes);
+        ::testing::internal::CaptureStderr(); // the Doom 3 readers' progress lines
+        std::string message = fatalMessage([&] { delete Mesh::loadTriangleMesh(file.c_str()); });
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(startsWith(message, c.expectedStart + file + "'")) << c.name << ": " << message;
+    }
+}
+
+TEST(MeshFormatMeshTest, AMeshWithoutVerticesIsNotWrittenAsAnUnreadableFile) {
     MeshFileFolder folder;
     std::string file = folder.path("empty.mesh");
-    Mesh::saveTriangleMesh(file.c_str(), MeshPNT());
-    std::unique_ptr<Mesh::TriangleMesh> loaded(Mesh::loadTriangleMesh(file.c_str()));
-    EXPECT_EQ(loaded->numVertices(), 0);
-    EXPECT_EQ(loaded->numTriangles(), 0);
+    std::string save = fatalMessage([&] { Mesh::saveTriangleMesh(file.c_str(), MeshPNT()); });
+    EXPECT_TRUE(startsWith(save, "[MeshFormat_mesh::save] - the mesh has no vertices (while saving '" + file))
+        << save;
+    EXPECT_EQ(std::fopen(file.c_str(), "rb"), nullptr);
 }
 
 TEST(MeshFormatMeshTest, CorruptFilesAreRefusedByName) {
