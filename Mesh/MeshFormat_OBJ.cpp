@@ -1,6 +1,7 @@
 #include "Mesh/MeshFormat_OBJ.h"
 
 #include "Mesh/MeshFormatChecks.h"
+#include "Mesh/PolygonTriangulation.h"
 #include "Mesh/TriangleMeshFormatManager.h"
 #include "Mesh/TriangleMeshVertex.h"
 #include "Mesh/TriangleMesh_generic.h"
@@ -110,11 +111,13 @@ void ObjReader::readFace(std::istringstream& fields) {
         throw Errors::Fatal(
             "[MeshFormat_OBJ::load] - a face needs three corners or more, %d given in '%s', line %d",
             static_cast<int>(corners.size()), m_FileName, m_LineNumber);
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+    std::vector<Math::Vector3f> positions;
+    for (std::int32_t corner : corners)
+        positions.push_back(m_Positions[static_cast<std::size_t>(std::get<0>(m_Corners[corner]))]);
+    for (const CornerTriangle& cut : triangulatePolygon(positions)) {
         Math::Tuple3i triangle;
-        triangle.m_Data[0] = corners[0];
-        triangle.m_Data[1] = corners[i];
-        triangle.m_Data[2] = corners[i + 1];
+        for (int c = 0; c < 3; ++c)
+            triangle.m_Data[c] = corners[cut[c]];
         m_Triangles.push_back(triangle);
     }
 }

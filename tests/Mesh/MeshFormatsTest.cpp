@@ -243,6 +243,26 @@ TEST(MeshFormatOBJTest, ReadsPositionsTextureCoordinatesNormalsAndFaces) {
     EXPECT_APPROX(mesh->vertex(5).m_Normal, Vector3f(0, 0, 0), 0.0f);
 }
 
+// An arrowhead whose notch is the face's second corner: a fan from the first corner would lay
+// a triangle over the notch, outside the face, and the areas would add up to 12, not 4.
+TEST(MeshFormatOBJTest, ConcaveFacesAreCoveredExactly) {
+    const std::string text = "v 0 0 0\nv 4 0 0\nv 1 1 0\nv 0 4 0\n"
+                             "f 2 3 4 1\n";
+    MeshFileFolder folder;
+    std::string file = folder.write("arrowhead.obj", text);
+    std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(file.c_str()));
+    ASSERT_EQ(mesh->numTriangles(), 2);
+    float area = 0;
+    for (int t = 0; t < 2; ++t) {
+        const Math::Tuple3i& tri = mesh->triangleAt(t);
+        const Vector3f a = mesh->vertexAt(tri[0]), b = mesh->vertexAt(tri[1]), c = mesh->vertexAt(tri[2]);
+        const Vector3f n = Math::cross(b - a, c - a);
+        EXPECT_GT(n.z(), 0.0f) << "triangle " << t << " turns against the face";
+        area += 0.5f * n.length();
+    }
+    EXPECT_NEAR(area, 4.0f, 1e-5f);
+}
+
 TEST(MeshFormatOBJTest, HostileLinesBecomeErrorsNamingFileAndLine) {
     const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
     struct Case {
