@@ -65,7 +65,10 @@ void ObjReader::readLine(const std::string& line, int lineNumber) {
     if (!(fields >> keyword) || keyword[0] == '#')
         return;
     if (keyword == "v") {
-        std::vector<float> v = readFloats(fields, 3, 4);
+        // x y z, optionally a weight w, or a colour r g b as scanners and many exporters write.
+        std::vector<float> v = readFloats(fields, 3, 6);
+        if (v.size() == 5)
+            cannotUnderstand();
         m_Positions.emplace_back(v[0], v[1], v[2]);
     } else if (keyword == "vt") {
         std::vector<float> v = readFloats(fields, 1, 3);

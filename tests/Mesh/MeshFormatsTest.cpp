@@ -263,6 +263,20 @@ TEST(MeshFormatOBJTest, ConcaveFacesAreCoveredExactly) {
     EXPECT_NEAR(area, 4.0f, 1e-5f);
 }
 
+// Scanned and exported meshes often carry a colour after each position.
+TEST(MeshFormatOBJTest, VertexColoursAfterThePositionAreSkipped) {
+    const std::string text = "v 0 0 0 1 0 0\nv 2 0 0 0 1 0\nv 0 3 0 0 0 1\nv 0 0 4 1.0\n"
+                             "f 1 2 3\nf 1 2 4\n";
+    MeshFileFolder folder;
+    std::string file = folder.write("coloured.obj", text);
+    std::unique_ptr<Mesh::TriangleMesh> mesh(Mesh::loadTriangleMesh(file.c_str()));
+    ASSERT_EQ(mesh->numVertices(), 4);
+    ASSERT_EQ(mesh->numTriangles(), 2);
+    const Vector3f expected[4] = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_APPROX(mesh->vertexAt(i), expected[i], 0.0f);
+}
+
 TEST(MeshFormatOBJTest, HostileLinesBecomeErrorsNamingFileAndLine) {
     const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
     struct Case {
@@ -275,6 +289,8 @@ TEST(MeshFormatOBJTest, HostileLinesBecomeErrorsNamingFileAndLine) {
         {"shortv.obj", "v 1 2\n", "[MeshFormat_OBJ::load] - cannot understand string 'v 1 2', line 1"},
         {"longv.obj", "v 1 2 3 4 5\n",
          "[MeshFormat_OBJ::load] - cannot understand string 'v 1 2 3 4 5', line 1"},
+        {"longerv.obj", "v 1 2 3 4 5 6 7\n",
+         "[MeshFormat_OBJ::load] - cannot understand string 'v 1 2 3 4 5 6 7', line 1"},
         {"word.obj", "v 1 two 3\n", "[MeshFormat_OBJ::load] - cannot understand string 'v 1 two 3', line 1"},
         {"slashes.obj", points + "f 1/1/1/1 2 3\n", "[MeshFormat_OBJ::load] - cannot understand string"},
         {"letters.obj", points + "f 1 2x 3\n",
