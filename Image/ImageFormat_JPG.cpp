@@ -4,8 +4,6 @@
 #include "Image/Image_generic.h"
 #include "System/Fatal.h"
 
-#include <sys/stat.h>
-
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,9 @@
 
 #include <jpeglib.h>
 
+// The codes of the messages handled below; it needs jpeglib.h first.
+#include <jerror.h>
+
 namespace Quarn {
 namespace Image {
 
@@ -21,13 +22,13 @@ namespace {
 
 ImageFormatRegistration<ImageFormat_JPG> s_Registration;
 
-// Pictures larger than this on either side are refused before anything is allocated.
-const JDIMENSION s_MaxSide = 16384;
-// Every 8 x 8 block of a Huffman-coded JPEG costs at least one bit, so a file of n bytes
-// holds at most 512 n pixels (a truncated file would otherwise decode into any size).
-// Arithmetic coding can go further; it gets a looser bound.
-const std::uint64_t s_MaxPixelsPerByte = 512;
-const std::uint64_t s_MaxPixelsPerByteArithmetic = 8192;
+// The largest picture loaded: 512 MiB of RGB pixels (about 179 million, 16384 x 10922 say).
+// A header of a few bytes may claim up to 65500 x 65500 pixels; only what the picture would
+// take in memory, not the size of the file, tells a real picture from a bomb, since a valid
+// flat or arithmetic-coded picture can take thousands of pixels per byte.
+const std::uint64_t s_MaxPictureBytes = std::uint64_t(512) << 20;
+// The decoder's own whole-picture buffers (progressive and multi-scan files) get the same limit.
+const long s_MaxDecoderBytes = 512L << 20;
 // Progressive files with endless scans would keep the decoder busy for nothing.
 const int s_MaxScans = 1000;
 
@@ -40,21 +41,50 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
+[[noreturn]] void stop(j_common_ptr cinfo, const char* why) {
+    ErrorManager* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(errors->message, sizeof(errors->message), "%s", why);
+    std::longjmp(errors->jump, 1);
+}
+
 void onError(j_common_ptr cinfo) {
+    // Without a backing store the decoder gives up where its buffers would pass the limit.
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) {
+        char why[64];
+        std::snprintf(why, sizeof(why), "the decoder would need more than %ld MiB", s_MaxDecoderBytes >> 20);
+        stop(cinfo, why);
+    }
     ErrorManager* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, errors->message);
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings (damaged but readable data) are not printed: the picture still loads.
+bool isRestartMarker(int marker) {
+    return marker >= JPEG_RST0 && marker < JPEG_RST0 + 8;
+}
+
+// Warnings (damaged but readable data) are not printed and the picture still loads, except
+// when the data runs out: the file ends, or a scan's coded data ends at a marker other than a
+// restart (after a damaged restart interval the decoder picks up at the next one). Past that
+// point the decoder would make up the rest of the picture however large the header says it
+// is. Arithmetic coding may end its data early by design and never warns.
+void onWarning(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !isRestartMarker(marker)))
+        stop(cinfo, "the data ends before the picture does");
+}
+
 void onMessage(j_common_ptr) {}
 
 void onProgress(j_common_ptr cinfo) {
     j_decompress_ptr decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompress->input_scan_number > s_MaxScans) {
-        ErrorManager* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(errors->message, sizeof(errors->message), "more than %d scans", s_MaxScans);
-        std::longjmp(errors->jump, 1);
+        char why[64];
+        std::snprintf(why, sizeof(why), "more than %d scans", s_MaxScans);
+        stop(cinfo, why);
     }
 }
 
@@ -70,6 +100,7 @@ bool readHeader(Session* s) {
     if (setjmp(s->errors.jump))
         return false;
     jpeg_create_decompress(&s->cinfo);
+    s->cinfo.mem->max_memory_to_use = s_MaxDecoderBytes;
     s->cinfo.progress = &s->progress;
     jpeg_stdio_src(&s->cinfo, s->file);
     jpeg_read_header(&s->cinfo, TRUE);
@@ -107,28 +138,20 @@ private:
     Session& m_Session;
 };
 
-std::uint64_t fileSize(std::FILE* file) {
-    struct stat status {};
-    return fstat(fileno(file), &status) == 0 && status.st_size > 0
-               ? static_cast<std::uint64_t>(status.st_size)
-               : 0;
-}
-
 [[noreturn]] void corrupted(const std::string& fileName, const char* why) {
     throw Errors::Fatal("ImageFormat_JPG::load - corrupted JPEG file (%s): %s", fileName.c_str(), why);
 }
 
 void checkSize(const Session& s, const std::string& fileName) {
     const jpeg_decompress_struct& cinfo = s.cinfo;
-    std::uint64_t pixels = static_cast<std::uint64_t>(cinfo.output_width) * cinfo.output_height;
-    std::uint64_t perByte = cinfo.arith_code ? s_MaxPixelsPerByteArithmetic : s_MaxPixelsPerByte;
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > s_MaxSide ||
-        cinfo.output_height > s_MaxSide || pixels > perByte * fileSize(s.file)) {
-        char why[128];
-        std::snprintf(why, sizeof(why), "%u x %u pixels cannot come from this file", cinfo.output_width,
-                      cinfo.output_height);
-        corrupted(fileName, why);
-    }
+    if (cinfo.output_width == 0 || cinfo.output_height == 0)
+        corrupted(fileName, "the picture has no pixels");
+    const std::uint64_t bytes = std::uint64_t(cinfo.output_width) * cinfo.output_height * 3;
+    if (bytes > s_MaxPictureBytes)
+        throw Errors::Fatal(
+            "ImageFormat_JPG::load - %u x %u pixels take more than the %d MiB a picture may (%s)",
+            cinfo.output_width, cinfo.output_height, static_cast<int>(s_MaxPictureBytes >> 20),
+            fileName.c_str());
 }
 
 } // namespace
@@ -142,6 +165,7 @@ Image* ImageFormat_JPG::load(const std::string& fileName) {
     session->file = file;
     session->cinfo.err = jpeg_std_error(&session->errors.base);
     session->errors.base.error_exit = onError;
+    session->errors.base.emit_message = onWarning;
     session->errors.base.output_message = onMessage;
     session->progress.progress_monitor = onProgress;
     SessionGuard guard(*session);

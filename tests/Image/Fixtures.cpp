@@ -45,7 +45,7 @@ void writePng(const std::string& path, int w, int h, int bitDepth, int colorType
 }
 
 void writeJpeg(const std::string& path, int w, int h, int components,
-               const std::vector<std::uint8_t>& samples, int quality) {
+               const std::vector<std::uint8_t>& samples, int quality, JpegCoding coding) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         throw std::runtime_error("cannot write " + path);
@@ -60,6 +60,10 @@ void writeJpeg(const std::string& path, int w, int h, int components,
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.arith_code = coding == JpegCoding::Arithmetic || coding == JpegCoding::ArithmeticProgressive;
+    cinfo.restart_in_rows = coding == JpegCoding::BaselineRestartEveryRow ? 1 : 0;
+    if (coding == JpegCoding::ArithmeticProgressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * w * components);

@@ -24,9 +24,13 @@ private:
 void writePng(const std::string& path, int w, int h, int bitDepth, int colorType,
               const std::vector<std::uint8_t>& rowBytes, int paletteEntries = 0, bool interlaced = false);
 
-/// Writes a baseline JPEG with libjpeg from 1 (grey) or 3 (RGB) component samples.
+/// How writeJpeg codes the picture.
+enum class JpegCoding { Baseline, BaselineRestartEveryRow, Arithmetic, ArithmeticProgressive };
+
+/// Writes a JPEG with libjpeg from 1 (grey) or 3 (RGB) component samples.
 void writeJpeg(const std::string& path, int w, int h, int components,
-               const std::vector<std::uint8_t>& samples, int quality = 95);
+               const std::vector<std::uint8_t>& samples, int quality = 95,
+               JpegCoding coding = JpegCoding::Baseline);
 
 /// The whole content of a file.
 std::vector<std::uint8_t> readBytes(const std::string& path);
