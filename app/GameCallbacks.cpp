@@ -5,17 +5,16 @@
 #include "UIHelpers/SimpleUI.h"
 #include "game/Aim.h"
 #include "game/Figures.h"
+#include "game/FrameSnapshot.h"
+#include "game/GameCore.h"
 #include "game/GameFlow.h"
-#include "game/Impacts.h"
 #include "game/Keys.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
 #include "render/Renderer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <utility>
 
 using Quarn::UIHelpers::SimpleUI;
 
@@ -33,9 +32,10 @@ PlayReport::FrameHold s_Hold;
 
 int s_FramesBegun = 0;
 
-double sinceMs(std::chrono::steady_clock::time_point from, double nowMs) {
-    return nowMs - std::chrono::duration<double, std::milli>(from.time_since_epoch()).count();
-}
+// What the frame under way shows, copied under the lock and drawn after it. Kept from frame to
+// frame so that its buffers are reused.
+FrameSnapshot s_Frame;
+RendererResources* s_Renderer = nullptr;
 
 } // namespace
 
@@ -48,23 +48,26 @@ void installGameCallbacks() {
     callbacks.onMouseMotion = &onMouseMotion;
 }
 
+void drawFramesWith(RendererResources* resources) {
+    s_Renderer = resources;
+}
+
 void onRender() {
     // Start-up ends once the first frame has been shown.
     if (++s_FramesBegun == 2)
         Quarn::Memory::HeapPolicy::forPlay();
-    const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
-    FrameStart frame = renderFrame(SimpleUI::viewMatrix());
-    const double copied = PlayReport::nowMs();
-    const double held = sinceMs(worldMutex.acquiredAt(), copied);
-    levelCompleteTest(frame.allDown, stderr);
-    const FrameSnapshot& shown = releaseFrame(std::move(frame.lock));
+    const bool reporting = PlayReport::enabled();
+    const double cpu = reporting ? PlayReport::threadCpuMs() : 0;
+    {
+        std::lock_guard<WorldMutex> lock(worldMutex);
+        copyFrame(s_Frame, SimpleUI::viewMatrix(), stderr, reporting ? &s_Hold : nullptr);
+    }
     const double released = PlayReport::nowMs();
-    const double heldCpu = PlayReport::enabled() ? PlayReport::threadCpuMs() - cpu : 0;
+    const double heldCpu = reporting ? PlayReport::threadCpuMs() - cpu : 0;
     // The drawing reads only the copy: the physics thread steps while it runs.
-    drawFrame(shown);
-    if (PlayReport::enabled()) {
-        s_Hold.world = held;
-        s_Hold.overlay = released - copied;
+    if (s_Renderer != nullptr)
+        drawFrame(*s_Renderer, s_Frame);
+    if (reporting) {
         s_Hold.cpu += heldCpu;
         s_Hold.drawn = PlayReport::nowMs() - released;
         PlayReport::frame(s_Hold);
@@ -76,13 +79,10 @@ void onAnimate(double, float elapsed) {
     countFrame(time);
     const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
     std::lock_guard<WorldMutex> lock(worldMutex);
-    runnerCheck();
-    updateAim(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),
-              static_cast<float>(SimpleUI::backBufferHeight()));
-    animateFigures(elapsed);
-    screamRule(time);
+    animateGame(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),
+                static_cast<float>(SimpleUI::backBufferHeight()), time, elapsed);
     if (PlayReport::enabled()) {
-        s_Hold.animate = sinceMs(worldMutex.acquiredAt(), PlayReport::nowMs());
+        s_Hold.animate = PlayReport::millisecondsSince(worldMutex.acquiredAt(), PlayReport::nowMs());
         s_Hold.cpu = PlayReport::threadCpuMs() - cpu;
     }
 }

@@ -3,11 +3,17 @@
 // The game's side of the application shell: the five callbacks it installs before the window
 // opens. Every one but onMouseMotion runs its game work under worldMutex.
 
+struct RendererResources;
+
 /// Stores the callbacks in the shell's table.
 void installGameCallbacks();
 
-/// Once per frame: under the lock, copies the world the frame shows, runs the level-complete
-/// test on it and copies the overlay's inputs; then, with the lock released, draws the copy.
+/// The renderer's resources every frame is drawn with from now on (null: frames are copied
+/// but not drawn, as before the renderer exists or after it is gone).
+void drawFramesWith(RendererResources* resources);
+
+/// Once per frame: under the lock, the game's frame block (copyFrame); then, with the lock
+/// released, draws the copy.
 void onRender();
 
 /// Once per frame before drawing: frame rate, then under the lock the runner check, the aim,

@@ -4,7 +4,6 @@
 #include "GPUHelpers/Square.h"
 #include "Image/Image.h"
 #include "Mesh/RagdollController.h"
-#include "ODEHelpers/PhysicsWorld.h"
 #include "Platform/audio/SoundChannel.h"
 #include "Platform/window/MessageBox.h"
 #include "System/Clock.h"
@@ -16,9 +15,9 @@
 #include "game/CommandLine.h"
 #include "game/Figures.h"
 #include "game/FileLocations.h"
+#include "game/GameCore.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
-#include "game/Impacts.h"
 #include "game/Pars.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
@@ -31,10 +30,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-using Quarn::Math::Quaternion;
 using Quarn::Math::Vector2f;
 using Quarn::Math::Vector3f;
 using Quarn::UIHelpers::SimpleUI;
@@ -55,6 +54,8 @@ struct Made {
     bool square = false;
 };
 Made s_Made;
+/// What the renderer draws with; made once the device exists, gone before it is.
+std::unique_ptr<RendererResources> s_Renderer;
 const char* const s_CharacterFile = "data/characters/male.animesh";
 const char* const s_TitlePushBody = "Bip01_Spine2";
 /// The pictures the renderer and the overlay read before the first frame, in that order.
@@ -128,9 +129,8 @@ RequestedSize openWindow(const RequestedSize& requested) {
 void placeCamera() {
     SimpleUI::setWalkMode(true);
     Quarn::UIHelpers::Trackball& camera = SimpleUI::trackball();
-    camera.m_Orientation = Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
-    camera.m_Translation = Vector3f(-0.0316178f, -3.22923f, 2.54332f) + Vector3f(0, -2, 1.5f);
-    cameraHome = camera.m_Translation;
+    camera.m_Orientation = cameraHomeOrientation;
+    camera.m_Translation = cameraHomeTranslation;
     camera.m_Locked = true;
     installShellServices();
 }
@@ -142,16 +142,15 @@ void loadSounds() {
 }
 
 void startPhysics() {
-    Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
     s_Made.physics = true;
-    Quarn::ODEHelpers::contactHook = &impactHook;
-    dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+    startWorld();
 }
 
 /// The renderer; a device without the effects the game needs ends the run here.
 bool startRenderer(const RequestedSize& size) {
     try {
-        setupRenderer(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height));
+        s_Renderer =
+            setupRenderer(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height));
     } catch (const TechniqueError& e) {
         std::fprintf(stderr, "%s\n", e.message());
         Quarn::Platform::showMessageBox("Error", "Sorry, your hardware does not support shader model 2",
@@ -160,11 +159,12 @@ bool startRenderer(const RequestedSize& size) {
     }
     characterMesh = Quarn::Pointer<Quarn::Mesh::AnimatedMesh>(new Quarn::Mesh::AnimatedMesh);
     characterMesh->load(s_CharacterFile);
-    setupFigureRenderer(characterMesh);
+    setupFigureRenderer(*s_Renderer, characterMesh);
     Quarn::GPUHelpers::Square::create();
     s_Made.square = true;
-    setupOverlay();
+    setupOverlay(*s_Renderer);
     applyFixedRenderStates();
+    drawFramesWith(s_Renderer.get());
     return true;
 }
 
@@ -237,16 +237,15 @@ void tearDown(bool saveScores) {
     PlayReport::print(stderr);
     if (saveScores)
         saveBestScores(s_ScoresFile.c_str(), bestScores, stderr);
-    if (s_Made.physics)
-        clearScene();
-    characterMesh = nullptr;
-    releaseRenderer();
+    drawFramesWith(nullptr);
+    s_Renderer.reset();
     if (s_Made.square)
         Quarn::GPUHelpers::Square::release();
     if (s_Made.box)
         Quarn::GPUHelpers::Box::release();
     if (s_Made.physics)
-        Quarn::ODEHelpers::physicsTerminate();
+        stopWorld();
+    characterMesh = nullptr;
     if (s_Made.window)
         SimpleUI::shutdown();
     s_Made = Made();

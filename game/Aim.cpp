@@ -1,5 +1,11 @@
 #include "game/Aim.h"
 
+#include "game/GamePhase.h"
+#include "game/GameState.h"
+
+#include <algorithm>
+#include <cmath>
+
 using Quarn::Math::Matrix4x4;
 using Quarn::Math::Vector2f;
 using Quarn::Math::Vector3f;
@@ -19,6 +25,7 @@ namespace {
 constexpr float s_FieldOfViewY = 1.0471976f; // 60 degrees
 constexpr float s_Near = 0.01f;
 constexpr float s_Far = 20.0f;
+constexpr float s_LineEpsilon = 1e-9f;
 
 /// The world point under a screen position on the far plane (w kept, not divided out).
 Vector3f farPoint(const Matrix4x4& inverseViewProj, const Vector2f& screen) {
@@ -53,4 +60,28 @@ Vector3f throwVectorFor(const Vector3f& aim) {
     if (length > s_MaxThrowPush)
         push *= s_MaxThrowPush / length;
     return push;
+}
+
+AimLine aimLineBetween(const Vector2f& grip, const Vector2f& cursor) {
+    AimLine line;
+    line.grip = grip;
+    line.cursor = cursor;
+    const Vector2f d = cursor - grip;
+    const float len = d.length();
+    if (!(len > s_LineEpsilon))
+        return line;
+    line.visible = true;
+    line.length = std::min(len, s_ThrowLineMaxLength);
+    line.cursor = grip + d / len * line.length;
+    line.angle = std::atan2(d.y(), d.x());
+    return line;
+}
+
+AimLine cutThrowLine() {
+    if (gameState != GamePlaying)
+        return AimLine();
+    const AimLine line = aimLineBetween(gripScreenPosition, cursorScreenPosition);
+    if (line.visible)
+        cursorScreenPosition = line.cursor;
+    return line;
 }

@@ -2,6 +2,7 @@
 
 #include "Math/Matrix4x4.h"
 #include "Math/Vector.h"
+#include "game/AimLine.h"
 
 #include <cstdint>
 
@@ -15,9 +16,9 @@ extern std::uint32_t mouseX, mouseY;
 extern Quarn::Math::Vector3f gripPoint;
 /// The end of the throw line in the world, towards the cursor.
 extern Quarn::Math::Vector3f throwLineEnd;
-/// The grip's and the cursor's screen positions in normalised device coordinates. The
-/// renderer draws the throw line between them and may pull the cursor's one in to the
-/// line's maximum length.
+/// The grip's and the cursor's screen positions in normalised device coordinates. The throw
+/// line is shown between them; each frame pulls the cursor's one in to the line's longest
+/// length (cutThrowLine).
 extern Quarn::Math::Vector2f gripScreenPosition;
 extern Quarn::Math::Vector2f cursorScreenPosition;
 /// The throw line with its sideways part cut to a quarter; the throw pushes against it.
@@ -26,6 +27,15 @@ extern Quarn::Math::Vector3f aimVector;
 /// Index of the bone that carries the grip point, and that point in the bind pose.
 constexpr int s_GripBone = 13;
 extern const Quarn::Math::Vector3f s_GripBindPoint;
+
+/// The line from `grip` towards `cursor`, cut to s_ThrowLineMaxLength; not visible when the
+/// two are closer than 1e-9.
+AimLine aimLineBetween(const Quarn::Math::Vector2f& grip, const Quarn::Math::Vector2f& cursor);
+
+/// The frame's throw line (call with worldMutex held): while playing, the line from the grip's
+/// to the cursor's screen position, whose cut end becomes the cursor's screen position; none in
+/// any other phase.
+AimLine cutThrowLine();
 
 /// Longest throw push; a longer pull is cut to it.
 constexpr float s_MaxThrowPush = 0.007f;

@@ -3,6 +3,7 @@
 #include "Math/Vector.h"
 #include "Memory/Pointer.h"
 #include "game/Character.h"
+#include "game/CrateKind.h"
 #include "game/GamePhase.h"
 
 #include <ode/ode.h>
@@ -16,9 +17,6 @@
 
 /// Capacity of the scene-box tables.
 constexpr std::int32_t s_MaxCrates = 1024;
-
-/// Box kinds of crateKinds.
-enum CrateKind : std::int32_t { CrateSupport = 0, CrateCrate = 1, CratePillar = 2, CrateBeam = 3 };
 
 /// The scene boxes: geometry, body and kind of every box, indexed together.
 extern std::array<dGeomID, s_MaxCrates> crateGeoms;

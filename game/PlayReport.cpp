@@ -82,6 +82,10 @@ double nowMs() {
         .count();
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point from, double now) {
+    return now - std::chrono::duration<double, std::milli>(from.time_since_epoch()).count();
+}
+
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);

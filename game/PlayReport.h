@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -37,6 +38,8 @@ void print(std::FILE* out);
 
 /// Milliseconds on the monotonic clock, with sub-millisecond resolution, for the timings above.
 double nowMs();
+/// Milliseconds from `from` to the moment nowMs gave as `now`.
+double millisecondsSince(std::chrono::steady_clock::time_point from, double now);
 /// Processor time of the calling thread in milliseconds.
 double threadCpuMs();
 

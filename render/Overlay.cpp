@@ -4,12 +4,6 @@
 #include "GPUHelpers/GPUHelpers.h"
 #include "GPUHelpers/Square.h"
 #include "Platform/gpu/Device.h"
-#include "System/Clock.h"
-#include "game/GameFlow.h"
-#include "game/GameState.h"
-#include "game/Pars.h"
-#include "game/PhysicsLoop.h"
-#include "render/RendererResources.h"
 
 using namespace Quarn;
 using namespace Quarn::Platform;
@@ -50,31 +44,12 @@ void printLine(RendererResources& r, const OverlayLine& line) {
 
 } // namespace
 
-void setupOverlay() {
-    RendererResources& r = rendererResources();
+void setupOverlay(RendererResources& r) {
     r.baseFont = Pointer<Font>(new Font("data/font/basefont.png"));
     r.gameFont = Pointer<Font>(new Font("data/font/gamefont.png"));
 }
 
-OverlayState currentOverlayState() {
-    OverlayState s;
-    s.gameState = gameState;
-    s.startTime = startTime;
-    s.now = static_cast<std::int64_t>(CppHelpers::milliseconds());
-    s.levelCounter = levelCounter;
-    s.guysThrown = guysThrown;
-    s.boneBreakers = boneBreakers;
-    bool known = levelCounter >= 0 && levelCounter < s_BestScoreCount;
-    s.bestScore = known ? bestScores[levelCounter] : s_NoBestScore;
-    s.newBestScore = newBestScore;
-    s.par = parOf(levelCounter);
-    s.framesPerSecond = framesPerSecond;
-    s.stepsPerSecond = stepsPerSecond;
-    return s;
-}
-
-void drawOverlay(const OverlayState& state) {
-    RendererResources& r = rendererResources();
+void drawOverlay(RendererResources& r, const OverlayState& state) {
     if (state.gameState == GameTitle)
         drawLogo(r);
     GPUHelpers::setOrthoProjection(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);

@@ -7,13 +7,9 @@
 #include "GPUTex/LoadImage.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/window/MessageBox.h"
-#include "System/Assert.h"
-#include "game/GameState.h"
-#include "game/PhysicsThread.h"
+#include "game/CrateKind.h"
 #include "render/FigureDrawing.h"
-#include "render/FrameSnapshot.h"
 #include "render/Overlay.h"
-#include "render/RendererResources.h"
 #include "render/SceneEffect.h"
 #include "render/SceneGeometry.h"
 #include "render/SkinningEffect.h"
@@ -21,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <vector>
 
 using namespace Quarn;
@@ -36,7 +31,6 @@ bool shadowsEnabled = true;
 
 namespace {
 
-std::unique_ptr<RendererResources> s_Resources;
 FramePartObserver s_PartObserver = nullptr;
 
 void framePartEnded(const char* part) {
@@ -106,15 +100,6 @@ void lookUpTechniques(RendererResources& r) {
 
 } // namespace
 
-RendererResources& rendererResources() {
-    QUARN_ASSERT(s_Resources != nullptr);
-    return *s_Resources;
-}
-
-bool rendererReady() {
-    return s_Resources != nullptr;
-}
-
 void applyFixedRenderStates() {
     setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
     setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
@@ -123,10 +108,9 @@ void applyFixedRenderStates() {
     setRenderState(D3DRS_LIGHTING, 0);
 }
 
-void setupRenderer(std::int32_t width, std::int32_t height) {
-    QUARN_ASSERT(s_Resources == nullptr);
-    s_Resources.reset(new RendererResources());
-    RendererResources& r = *s_Resources;
+std::unique_ptr<RendererResources> setupRenderer(std::int32_t width, std::int32_t height) {
+    std::unique_ptr<RendererResources> made(new RendererResources());
+    RendererResources& r = *made;
     r.width = width;
     r.height = height;
     Pointer<Image::ImageRGBA> logo = loadImage<std::uint8_t, 4>("data/textures/logo.png");
@@ -150,10 +134,10 @@ void setupRenderer(std::int32_t width, std::int32_t height) {
         shadow.init(r.effect, "Shadow");
         shadow.set(shadowBias(r.shadowColour->width(), r.shadowColour->height()));
     }
+    return made;
 }
 
-void setupFigureRenderer(const Pointer<Mesh::AnimatedMesh>& mesh) {
-    RendererResources& r = rendererResources();
+void setupFigureRenderer(RendererResources& r, const Pointer<Mesh::AnimatedMesh>& mesh) {
     r.figureTexture = surfaceTexture("data/characters/male_casual.jpg");
     r.figureRenderer =
         Pointer<Mesh::AnimatedMeshRenderer>(new Mesh::AnimatedMeshRenderer(mesh, figurePixelCode));
@@ -163,19 +147,11 @@ void setupFigureRenderer(const Pointer<Mesh::AnimatedMesh>& mesh) {
     r.figureTechnique.activate();
 }
 
-void releaseRenderer() {
-    s_Resources.reset();
-}
-
 void observeFrameParts(FramePartObserver observer) {
     s_PartObserver = observer;
 }
 
 namespace {
-
-// The frame under way: what renderFrame copied out under the lock, drawn once releaseFrame
-// has let the lock go. Kept from frame to frame so that its buffers are reused.
-FrameSnapshot s_Frame;
 
 void drawUnitBox(RendererResources& r) {
     r.effect.begin();
@@ -192,22 +168,6 @@ void drawSceneBox(RendererResources& r, const FrameSnapshot::Box& box) {
         r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
     drawUnitBox(r);
 }
-
-} // namespace
-
-void drawBoxModel(const Matrix4x4& model) {
-    RendererResources& r = rendererResources();
-    r.model.set(model);
-    drawUnitBox(r);
-}
-
-Vector3f drawBox(std::int32_t index) {
-    const FrameSnapshot::Box box = FrameSnapshot::box(index);
-    drawSceneBox(rendererResources(), box);
-    return box.centre;
-}
-
-namespace {
 
 float aspect(const RendererResources& r) {
     return static_cast<float>(r.width) / static_cast<float>(r.height);
@@ -232,7 +192,7 @@ void shadowPass(RendererResources& r, const FrameSnapshot& frame) {
     // The figures keep their own technique: the driver then compiles their skinning once for
     // both passes (a depth-only program of their own cost a first start about 0.1 s of
     // compiling), and with no colour stored here their texture is never read.
-    drawFigures(light, frame);
+    drawFigures(r, light, frame);
     // Front faces of the boxes are culled, so their back faces write the shadow depth.
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     r.drawShadowMap.activate();
@@ -328,13 +288,16 @@ void drawRagdollBoxesAfterSweeps(RendererResources& r, const FrameSnapshot& fram
         if (placement.setsOffset)
             r.uvOffset.set(placement.uvOffset.x(), placement.uvOffset.y());
     }
-    drawRagdollBoxes(frame);
+    for (const Matrix4x4& model : frame.ragdollBoxes()) {
+        r.model.set(model);
+        drawUnitBox(r);
+    }
 }
 
-void drawThrowLine(RendererResources& r, const ThrowLine& line) {
+void drawThrowLine(RendererResources& r, const AimLine& line) {
     if (!line.visible)
         return;
-    r.model.set(line.model);
+    r.model.set(throwLineModel(line));
     GPUHelpers::setOrthoProjection(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     r.viewProj.set(FxParameter::PROJECTION);
     r.uvScale.set(1.0f, 1.0f, 1.0f);
@@ -366,7 +329,7 @@ void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
     const Matrix4x4& cameraView = frame.cameraView();
     useCamera(r, cameraView);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    drawFigures(cameraView, frame);
+    drawFigures(r, cameraView, frame);
     setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     framePartEnded("figures");
     if (shadowsEnabled) {
@@ -386,24 +349,12 @@ void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
 
 } // namespace
 
-FrameStart renderFrame(const Matrix4x4& cameraView) {
-    FrameLock lock(worldMutex);
-    s_Frame.readWorld(cameraView);
-    return FrameStart{std::move(lock), s_Frame.allDown()};
+void drawWorld(RendererResources& resources, const FrameSnapshot& frame) {
+    drawWorldWith(resources, frame);
 }
 
-const FrameSnapshot& releaseFrame(FrameLock frame) {
-    s_Frame.readOverlay();
-    frame.unlock();
-    return s_Frame;
-}
-
-void drawWorld(const FrameSnapshot& frame) {
-    drawWorldWith(rendererResources(), frame);
-}
-
-void drawFrame(const FrameSnapshot& frame) {
-    drawWorld(frame);
-    drawOverlay(frame.overlay());
+void drawFrame(RendererResources& resources, const FrameSnapshot& frame) {
+    drawWorldWith(resources, frame);
+    drawOverlay(resources, frame.overlay());
     framePartEnded("overlay");
 }

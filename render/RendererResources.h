@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-/// Everything the frame and the overlay draw with, made once at start-up.
+/// Everything the frame and the overlay draw with, made once at start-up by setupRenderer,
+/// setupFigureRenderer and setupOverlay, and handed to every drawing call.
 struct RendererResources {
     RendererResources() = default;
     RendererResources(const RendererResources&) = delete;
@@ -36,8 +37,3 @@ struct RendererResources {
 
     Quarn::Pointer<Quarn::GPUHelpers::Font> baseFont, gameFont;
 };
-
-/// The renderer's resources; asserts that setupRenderer has run.
-RendererResources& rendererResources();
-/// Whether setupRenderer has run (and releaseRenderer not yet).
-bool rendererReady();

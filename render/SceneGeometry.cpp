@@ -20,7 +20,6 @@ constexpr float s_Near = 0.01f;
 constexpr float s_Far = 20.0f;
 // Pillars and beams take a different part of their picture every seven boxes.
 constexpr float s_OffsetPeriod = 7.0f;
-constexpr float s_LineEpsilon = 1e-9f;
 } // namespace
 
 Matrix4x4 sceneProjection(float aspect) {
@@ -40,15 +39,6 @@ Matrix4x4 shadowBias(std::int32_t width, std::int32_t height) {
     return m;
 }
 
-Matrix4x4 boxModelMatrix(const Vector3f& position, const Matrix4x4& rotation, const Vector3f& sides) {
-    Matrix4x4 r = Matrix4x4::identity();
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            r(row, col) = rotation(row, col);
-    return Matrix4x4::translation(position) * r * Matrix4x4::scale(sides) *
-           Matrix4x4::translation(Vector3f(-0.5f, -0.5f, -0.5f));
-}
-
 BoxTexturePlacement boxTexturePlacement(std::int32_t kind, const Vector3f& sides, std::int32_t index) {
     BoxTexturePlacement p;
     if (kind == 0) {
@@ -63,20 +53,9 @@ BoxTexturePlacement boxTexturePlacement(std::int32_t kind, const Vector3f& sides
     return p;
 }
 
-ThrowLine throwLineGeometry(const Vector2f& grip, const Vector2f& cursor) {
-    ThrowLine line;
-    line.cursor = cursor;
-    Vector2f d = cursor - grip;
-    float len = d.length();
-    if (!(len > s_LineEpsilon))
-        return line;
-    line.visible = true;
-    line.length = std::min(len, throwLineMaxLength);
-    line.cursor = grip + d / len * line.length;
-    Vector2f mid = (grip + line.cursor) / 2.0f;
-    float angle = std::atan2(d.y(), d.x());
-    Quaternion q(0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f));
-    line.model = Matrix4x4::translation(Vector3f(mid.x(), mid.y(), 0.0f)) * q.toMatrix() *
-                 Matrix4x4::scale(Vector3f(line.length / 2.0f, throwLineHalfWidth, 1.0f));
-    return line;
+Matrix4x4 throwLineModel(const AimLine& line) {
+    const Vector2f mid = (line.grip + line.cursor) / 2.0f;
+    const Quaternion q(0.0f, 0.0f, std::sin(line.angle / 2.0f), std::cos(line.angle / 2.0f));
+    return Matrix4x4::translation(Vector3f(mid.x(), mid.y(), 0.0f)) * q.toMatrix() *
+           Matrix4x4::scale(Vector3f(line.length / 2.0f, throwLineHalfWidth, 1.0f));
 }

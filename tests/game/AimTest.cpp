@@ -1,23 +1,21 @@
 #include "game/Aim.h"
 
-#include "Math/Quaternion.h"
+#include "game/GameCore.h"
+#include "support/ApproxEqual.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Quarn::Math::Matrix4x4;
-using Quarn::Math::Quaternion;
+using Quarn::Math::Vector2f;
 using Quarn::Math::Vector3f;
 
 constexpr float s_Width = 1024, s_Height = 768;
 
 /// Projection times the walking camera's view from its start pose, as the player sees it.
 Matrix4x4 startViewProj() {
-    const Quaternion orientation(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
-    const Vector3f eye(-0.0316178f, -5.22923f, 4.04332f);
-    const Matrix4x4 view = Matrix4x4::rotation(orientation) * Matrix4x4::translation(-eye);
-    return aimProjection(s_Width / s_Height) * view;
+    return aimProjection(s_Width / s_Height) * cameraHomeView();
 }
 
 /// The cursor pixel over a screen position in normalised device coordinates.
@@ -90,3 +88,23 @@ TEST(ThrowPush, IsCutToItsMaximumLengthExactly) {
 }
 
 } // namespace
+
+TEST(AimLine, IsCutAtItsMaximumLength) {
+    Vector2f grip(0.1f, -0.2f);
+    struct Case {
+        Vector2f cursor;
+        bool visible;
+        float length;
+        Vector2f end;
+    } cases[] = {
+        {Vector2f(0.4f, 0.2f), true, 0.5f, Vector2f(0.4f, 0.2f)},    // shorter: kept
+        {Vector2f(0.7f, 0.6f), true, 0.6f, Vector2f(0.46f, 0.28f)},  // length 1: cut to 0.6
+        {Vector2f(0.1f, -0.2f), false, 0.0f, Vector2f(0.1f, -0.2f)}, // on the grip: not drawn
+    };
+    for (const Case& c : cases) {
+        const AimLine line = aimLineBetween(grip, c.cursor);
+        EXPECT_EQ(line.visible, c.visible);
+        EXPECT_NEAR(line.length, c.length, 1e-6f);
+        EXPECT_APPROX(line.cursor, c.end, 1e-6f);
+    }
+}

@@ -5,9 +5,11 @@
 #include "Image/Image_generic.h"
 #include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
+#include "game/PhysicsThread.h"
+#include "game/Scene.h"
 #include "render/Renderer.h"
-#include "render/RendererResources.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace QuarnTest {
 
@@ -38,7 +41,7 @@ void FrameFixture::makeFolder(unsigned width, unsigned height) {
     Quarn::Image::ImageRGBA logo(8, 4, 255);
     Quarn::Image::saveImage("data/textures/logo.png", logo);
 
-    Quarn::ODEHelpers::physicsInit(Quarn::Math::Tuple3f(0, 0, -0.5f));
+    Quarn::ODEHelpers::physicsInit(worldGravity);
     m_PhysicsUp = true;
     Quarn::GPUHelpers::Box::create();
     Quarn::GPUHelpers::Square::create();
@@ -47,21 +50,15 @@ void FrameFixture::makeFolder(unsigned width, unsigned height) {
 
 void FrameFixture::startRenderer(int rendererWidth, int rendererHeight) {
     shadowsEnabled = true;
-    setupRenderer(rendererWidth, rendererHeight);
+    m_Renderer = setupRenderer(rendererWidth, rendererHeight);
 }
 
 void FrameFixture::TearDown() {
     if (!m_PhysicsUp)
         return;
     m_PhysicsUp = false;
-    if (rendererReady())
-        releaseRenderer();
-    for (std::int32_t i = 0; i < crateCount; ++i) {
-        dBodyDestroy(crateBodies[static_cast<size_t>(i)]);
-        dGeomDestroy(crateGeoms[static_cast<size_t>(i)]);
-    }
-    crateCount = 0;
-    figures.clear();
+    m_Renderer.reset();
+    clearScene();
     if (Quarn::GPUHelpers::Square::s_Square != nullptr)
         Quarn::GPUHelpers::Square::release();
     if (Quarn::GPUHelpers::Box::s_Box != nullptr)
@@ -91,6 +88,20 @@ void FrameFixture::addBox(int kind, float x, float y, float z, float lx, float l
     crateGeoms[i] = box.geom;
     crateBodies[i] = box.body;
     crateKinds[i] = kind;
+}
+
+} // namespace QuarnTest
+
+namespace QuarnTest {
+
+const FrameSnapshot& FrameFixture::copy(const Quarn::Math::Matrix4x4& view) {
+    std::lock_guard<WorldMutex> lock(worldMutex);
+    copyFrame(m_Frame, view, stderr);
+    return m_Frame;
+}
+
+void FrameFixture::frame(const Quarn::Math::Matrix4x4& view) {
+    drawWorld(*m_Renderer, copy(view));
 }
 
 } // namespace QuarnTest

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "GPUTex/DeviceFixture.h"
+#include "Math/Matrix4x4.h"
+#include "game/FrameSnapshot.h"
+#include "render/RendererResources.h"
 
+#include <memory>
 #include <string>
 
 namespace QuarnTest {
@@ -25,6 +29,13 @@ protected:
     /// A solid box in the physics world added to the scene tables with `kind`; supports carry
     /// the body marker 1.
     void addBox(int kind, float x, float y, float z, float lx, float ly, float lz);
+    /// The game's frame block through `view` (level-complete lines on standard error).
+    const FrameSnapshot& copy(const Quarn::Math::Matrix4x4& view);
+    /// One frame through `view`: the game's frame block, then its world drawn, no overlay.
+    void frame(const Quarn::Math::Matrix4x4& view);
+
+    std::unique_ptr<RendererResources> m_Renderer;
+    FrameSnapshot m_Frame;
 
     bool m_PhysicsUp = false;
     std::string m_Folder;

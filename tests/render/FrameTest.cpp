@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 using namespace Quarn;
 using Quarn::Math::Matrix4x4;
@@ -25,13 +24,6 @@ const std::vector<int> s_Green = {0, 255, 0};
 
 Matrix4x4 camera(const Vector3f& eye, const Vector3f& target) {
     return Matrix4x4::lookAt(eye, target, Vector3f(0, 0, 1));
-}
-
-// Draws one frame without the overlay.
-bool frame(const Matrix4x4& view) {
-    FrameStart start = renderFrame(view);
-    drawWorld(releaseFrame(std::move(start.lock)));
-    return start.allDown;
 }
 
 } // namespace
@@ -136,23 +128,6 @@ TEST_F(FrameOnDevice, SurfacePictureRepeatsWithSizeOnSupportsOnlyOnce) {
     }
 }
 
-TEST_F(FrameOnDevice, TargetsAreDownWhenTheirCentresLieLow) {
-    struct Case {
-        int kind;
-        float z;
-        bool down;
-    } cases[] = {{1, 1.25f, true}, {1, 1.3f, false}, {3, 2.0f, false}, {0, 3.0f, true}, {2, 0.5f, true}};
-    makeFolder(64, 48);
-    startRenderer(64, 48);
-    for (const Case& c : cases) {
-        addBox(c.kind, 1.0f, 3.0f, c.z, 0.5f, 0.5f, 0.5f);
-        EXPECT_EQ(frame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0))), c.down) << c.kind << " at " << c.z;
-        dBodyDestroy(crateBodies[0]);
-        dGeomDestroy(crateGeoms[0]);
-        crateCount = 0;
-    }
-}
-
 TEST_F(FrameOnDevice, ThrowLineIsCutToItsLongestAndDrawnOnlyWhilePlaying) {
     struct Case {
         int state;
@@ -204,14 +179,13 @@ TEST_F(FrameOnDevice, LockIsReleasedBeforeAnythingIsDrawn) {
     } cases[] = {{2, false}, {1, true}, {0, true}};
     for (const Case& c : cases) {
         gameState = c.state;
-        FrameStart start = renderFrame(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0)));
-        const FrameSnapshot& shown = releaseFrame(std::move(start.lock));
-        // Unlocking a lock nobody holds is an error: the frame has already let it go.
+        const FrameSnapshot& shown = copy(camera(Vector3f(0, -2, 3), Vector3f(0, 2, 0)));
+        // Unlocking a lock nobody holds is an error: the frame block has already let it go.
         EXPECT_THROW(worldMutex.unlock(), Errors::Fatal) << c.state;
         if (c.fails)
-            EXPECT_THROW(drawFrame(shown), Errors::Fatal) << c.state;
+            EXPECT_THROW(drawFrame(*m_Renderer, shown), Errors::Fatal) << c.state;
         else
-            EXPECT_NO_THROW(drawFrame(shown)) << c.state;
+            EXPECT_NO_THROW(drawFrame(*m_Renderer, shown)) << c.state;
     }
     gameState = GameTitle;
 }
@@ -224,13 +198,11 @@ TEST_F(FrameOnDevice, FrameShowsTheWorldAsCopiedWhileThePhysicsHoldsTheLock) {
     const Matrix4x4 view = camera(Vector3f(0, -4, 0.5f), Vector3f(0, 0, 0.5f));
     const std::pair<unsigned, unsigned> centre = pixelOf(view, Vector3f(0, 0, 0.5f));
     for (bool moved : {false, true}) {
-        FrameStart start = renderFrame(view);
-        EXPECT_EQ(start.allDown, !moved) << "the copy's centre decides";
-        const FrameSnapshot& shown = releaseFrame(std::move(start.lock));
+        const FrameSnapshot& shown = copy(view);
         // The physics thread steps during the drawing: it holds the lock and moves the box.
         worldMutex.lock();
         dBodySetPosition(crateBodies[0], 0.0f, 0.0f, moved ? 0.5f : 3.0f);
-        drawWorld(shown);
+        drawWorld(*m_Renderer, shown);
         worldMutex.unlock();
         // Drawn where the copy had it: in view before the move, out of it after.
         EXPECT_EQ(rgbAt(backBuffer(), centre) == s_Red, !moved) << (moved ? "after the move" : "before it");

@@ -7,10 +7,10 @@
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
-#include "UIHelpers/Trackball.h"
 #include "game/Aim.h"
 #include "game/Character.h"
 #include "game/Figures.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
@@ -19,7 +19,7 @@
 #include "render/SceneGeometry.h"
 
 #include <cstdio>
-#include <utility>
+#include <mutex>
 
 using namespace Quarn;
 using Quarn::Math::Matrix4x4;
@@ -40,28 +40,28 @@ const float s_WorldPerMs = 0.0045f;
 GameScene::GameScene(unsigned width, unsigned height, bool shadows)
     : m_Width(width), m_Height(height), m_Context(new Platform::HeadlessContext()),
       m_Device(new Platform::Device(width, height)) {
-    ODEHelpers::physicsInit(Math::Tuple3f(0, 0, -0.5f));
-    dCreatePlane(ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+    resetGameState();
+    startWorld();
     GPUHelpers::Box::create();
     m_Device->SetRenderState(Platform::D3DRS_CULLMODE, Platform::D3DCULL_CCW);
     applyFixedRenderStates();
     shadowsEnabled = true;
     // An impossible shadow-map size takes the renderer down its compatibility path.
-    setupRenderer(shadows ? static_cast<int>(width) : 1 << 20, shadows ? static_cast<int>(height) : 1 << 20);
+    m_Renderer = setupRenderer(shadows ? static_cast<int>(width) : 1 << 20,
+                               shadows ? static_cast<int>(height) : 1 << 20);
     m_Mesh = Pointer<Mesh::AnimatedMesh>(new Mesh::AnimatedMesh());
     m_Mesh->load("data/characters/male.animesh");
-    setupFigureRenderer(m_Mesh);
+    setupFigureRenderer(*m_Renderer, m_Mesh);
     GPUHelpers::Square::create();
-    setupOverlay();
+    setupOverlay(*m_Renderer);
 }
 
 GameScene::~GameScene() {
-    releaseRenderer();
-    clearScene();
+    m_Renderer.reset();
     GPUHelpers::Square::release();
     GPUHelpers::Box::release();
+    stopWorld();
     m_Mesh = Pointer<Mesh::AnimatedMesh>();
-    ODEHelpers::physicsTerminate();
     m_Device.reset();
     m_Context.reset();
 }
@@ -140,27 +140,20 @@ int GameScene::buildBusiestScene() {
     return layout;
 }
 
-Matrix4x4 GameScene::cameraView() const {
-    // The camera as start-up places it: walking, with the eye at the home position.
-    UIHelpers::Trackball camera;
-    camera.m_WalkMode = true;
-    camera.m_Orientation = Math::Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
-    camera.m_Translation = Vector3f(-0.0316178f, -5.22923f, 4.04332f);
-    return camera.viewMatrix();
-}
-
 void GameScene::aimAt(float x, float y) {
     Character& runner = *figures.back();
     Matrix4x4 grip = runner.worldMatrix() * runner.controller->bones()[s_GripBone];
-    Matrix4x4 viewProj = sceneProjection(static_cast<float>(m_Width) / m_Height) * cameraView();
+    Matrix4x4 viewProj = sceneProjection(static_cast<float>(m_Width) / m_Height) * cameraHomeView();
     computeAim(viewProj, grip.transformPoint(s_GripBindPoint), x, y, static_cast<float>(m_Width),
                static_cast<float>(m_Height));
 }
 
-bool GameScene::frame() {
-    FrameStart frame = renderFrame(cameraView());
-    drawFrame(releaseFrame(std::move(frame.lock)));
-    return frame.allDown;
+void GameScene::frame() {
+    {
+        std::lock_guard<WorldMutex> lock(worldMutex);
+        copyFrame(m_Frame, cameraHomeView(), stderr);
+    }
+    drawFrame(*m_Renderer, m_Frame);
 }
 
 std::vector<std::uint8_t> GameScene::pixels() {

@@ -6,6 +6,8 @@
 #include "Mesh/AnimatedMesh.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/window/HeadlessContext.h"
+#include "game/FrameSnapshot.h"
+#include "render/RendererResources.h"
 #include "support/TestClock.h"
 
 #include <cstdint>
@@ -47,10 +49,11 @@ public:
     /// the throw line aimed. Returns the layout.
     int buildBusiestScene();
 
-    /// The game's camera at its home position.
-    Quarn::Math::Matrix4x4 cameraView() const;
-    /// One whole frame: world, level-complete flag, overlay. Returns whether the targets lie low.
-    bool frame();
+    /// One whole frame as the window makes it: the game's frame block under the lock, through
+    /// the camera at its home pose, then the drawing of its copy.
+    void frame();
+    /// What the last frame showed.
+    const FrameSnapshot& shown() const { return m_Frame; }
     /// The back buffer, RGBA, top row first.
     std::vector<std::uint8_t> pixels();
     /// Saves the back buffer as an RGB PNG picture.
@@ -67,6 +70,8 @@ private:
     std::unique_ptr<Quarn::Platform::HeadlessContext> m_Context;
     std::unique_ptr<Quarn::Platform::Device> m_Device;
     Quarn::Pointer<Quarn::Mesh::AnimatedMesh> m_Mesh;
+    std::unique_ptr<RendererResources> m_Renderer;
+    FrameSnapshot m_Frame;
 };
 
 } // namespace QuarnTest

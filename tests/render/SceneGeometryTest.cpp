@@ -1,5 +1,7 @@
 #include "render/SceneGeometry.h"
 
+#include "game/Aim.h"
+
 #include "support/ApproxEqual.h"
 
 #include <gtest/gtest.h>
@@ -59,25 +61,6 @@ TEST(SceneGeometry, ShadowBiasTurnsClipSpaceIntoTextureSpaceWithHalfTexel) {
         EXPECT_APPROX(bias * c.clip, c.texture, 1e-6f);
 }
 
-TEST(SceneGeometry, BoxModelCentresTheUnitBoxOnItsPosition) {
-    Vector3f sides(2.0f, 1.0f, 0.5f);
-    Vector3f position(3.0f, -1.0f, 0.25f);
-    Matrix4x4 quarterTurn = Quaternion::fromAxisAngle(Vector3f(0, 0, 1), 1.5707964f).toMatrix();
-    quarterTurn(0, 3) = 9.0f; // a translation in the rotation must be ignored
-    Matrix4x4 m = boxModelMatrix(position, quarterTurn, sides);
-    struct Case {
-        Vector3f unit;
-        Vector3f world;
-    } cases[] = {
-        {Vector3f(0.5f, 0.5f, 0.5f), Vector3f(3.0f, -1.0f, 0.25f)},
-        {Vector3f(1.0f, 0.5f, 0.5f), Vector3f(3.0f, 0.0f, 0.25f)}, // +x side, 1 unit out, turned to +y
-        {Vector3f(0.5f, 1.0f, 0.5f), Vector3f(2.5f, -1.0f, 0.25f)},
-        {Vector3f(0.5f, 0.5f, 0.0f), Vector3f(3.0f, -1.0f, 0.0f)},
-    };
-    for (const Case& c : cases)
-        EXPECT_APPROX(m.transformPoint(c.unit), c.world, 1e-5f);
-}
-
 TEST(SceneGeometry, TexturePlacementByKind) {
     Vector3f sides(2.0f, 1.0f, 0.5f);
     struct Case {
@@ -102,32 +85,12 @@ TEST(SceneGeometry, TexturePlacementByKind) {
     }
 }
 
-TEST(SceneGeometry, ThrowLineIsCutAtItsMaximumLength) {
-    Vector2f grip(0.1f, -0.2f);
-    struct Case {
-        Vector2f cursor;
-        bool visible;
-        float length;
-        Vector2f end;
-    } cases[] = {
-        {Vector2f(0.4f, 0.2f), true, 0.5f, Vector2f(0.4f, 0.2f)},    // shorter: kept
-        {Vector2f(0.7f, 0.6f), true, 0.6f, Vector2f(0.46f, 0.28f)},  // length 1: cut to 0.6
-        {Vector2f(0.1f, -0.2f), false, 0.0f, Vector2f(0.1f, -0.2f)}, // on the grip: not drawn
-    };
-    for (const Case& c : cases) {
-        ThrowLine line = throwLineGeometry(grip, c.cursor);
-        EXPECT_EQ(line.visible, c.visible);
-        EXPECT_NEAR(line.length, c.length, 1e-6f);
-        EXPECT_APPROX(line.cursor, c.end, 1e-6f);
-    }
-}
-
 TEST(SceneGeometry, ThrowLineSquareRunsFromGripToEnd) {
     Vector2f grip(-0.5f, 0.0f);
-    ThrowLine line = throwLineGeometry(grip, Vector2f(-0.5f, 2.0f)); // straight up, cut to 0.6
+    const Matrix4x4 model = throwLineModel(aimLineBetween(grip, Vector2f(-0.5f, 2.0f))); // up, cut to 0.6
     // The unit square's left edge (u = 0) lies on the grip, its right edge (u = 1) on the end.
-    EXPECT_APPROX(line.model.transformPoint(Vector3f(-1, 0, 0)), Vector3f(-0.5f, 0.0f, 0.0f), 1e-6f);
-    EXPECT_APPROX(line.model.transformPoint(Vector3f(1, 0, 0)), Vector3f(-0.5f, 0.6f, 0.0f), 1e-6f);
+    EXPECT_APPROX(model.transformPoint(Vector3f(-1, 0, 0)), Vector3f(-0.5f, 0.0f, 0.0f), 1e-6f);
+    EXPECT_APPROX(model.transformPoint(Vector3f(1, 0, 0)), Vector3f(-0.5f, 0.6f, 0.0f), 1e-6f);
     // Across the line it is 0.04 wide.
-    EXPECT_APPROX(line.model.transformPoint(Vector3f(0, 1, 0)), Vector3f(-0.52f, 0.3f, 0.0f), 1e-6f);
+    EXPECT_APPROX(model.transformPoint(Vector3f(0, 1, 0)), Vector3f(-0.52f, 0.3f, 0.0f), 1e-6f);
 }

@@ -1,18 +1,13 @@
 #include "tools/headless/HeadlessGame.h"
 
-#include "Math/Quaternion.h"
 #include "Mesh/AnimatedMesh.h"
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
-#include "UIHelpers/Trackball.h"
 #include "game/Aim.h"
 #include "game/Character.h"
 #include "game/Figures.h"
-#include "game/GameFlow.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
-#include "game/Impacts.h"
-#include "game/PhysicsLoop.h"
-#include "game/Scene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,8 +15,6 @@
 #include <fstream>
 #include <unistd.h>
 
-using Quarn::Math::Matrix4x4;
-using Quarn::Math::Vector3f;
 using Quarn::Mesh::RagdollController;
 
 namespace Headless {
@@ -29,28 +22,11 @@ namespace Headless {
 namespace {
 
 const char* const s_CharacterFile = "data/characters/male.animesh";
-const Vector3f s_CameraHome(-0.0316178f, -5.22923f, 4.04332f);
 
-/// The game state as the program starts, so that every instance begins alike.
-void resetGameState() {
-    crateCount = 0;
-    figures.clear();
-    gameState = GameTitle;
-    levelCounter = 0;
-    guysThrown = 0;
-    boneBreakers = 0;
-    throwVector = Vector3f(0, 0, 0);
-    throwOrigin = Vector3f(0, 0, 0);
-    throwTime = 0;
-    aimVector = Vector3f(0, 0, 0);
-    mouseX = 0;
-    mouseY = 0;
-    lastArghTime = 0;
-    lastArghFigure = nullptr;
-    stepsPerSecond = 0;
-    newBestScore = false;
-    showRagdollBoxes = false;
-    clearBestScores();
+/// Where the harness writes the level-complete lines: nowhere, unless that cannot be opened.
+std::FILE* quietLog() {
+    static std::FILE* s_Quiet = std::fopen("/dev/null", "w");
+    return s_Quiet != nullptr ? s_Quiet : stderr;
 }
 
 std::size_t firstLiveFigure() {
@@ -146,38 +122,22 @@ WorldFault checkFigures(int& ragdollGeoms) {
 
 HeadlessGame::HeadlessGame() {
     resetGameState();
-    Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
-    Quarn::ODEHelpers::contactHook = &impactHook;
-    dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+    startWorld();
     characterMesh = Quarn::Pointer<Quarn::Mesh::AnimatedMesh>(new Quarn::Mesh::AnimatedMesh);
     characterMesh->load(s_CharacterFile);
-    cameraHome = s_CameraHome;
 }
 
 HeadlessGame::~HeadlessGame() {
-    clearScene();
+    stopWorld();
     characterMesh = nullptr;
-    Quarn::ODEHelpers::physicsTerminate();
-}
-
-Matrix4x4 HeadlessGame::cameraView() {
-    Quarn::UIHelpers::Trackball camera;
-    camera.m_WalkMode = true;
-    camera.m_Orientation = Quarn::Math::Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f);
-    camera.m_Translation = s_CameraHome;
-    return camera.viewMatrix();
 }
 
 void HeadlessGame::animate(std::int64_t now, float elapsedMs) {
-    runnerCheck();
-    updateAim(cameraView(), s_Width, s_Height);
-    animateFigures(elapsedMs);
-    screamRule(now);
+    animateGame(cameraHomeView(), s_Width, s_Height, now, elapsedMs);
 }
 
-void HeadlessGame::levelTest() {
-    static std::FILE* s_Quiet = std::fopen("/dev/null", "w");
-    levelCompleteTest(levelIsDown(), s_Quiet != nullptr ? s_Quiet : stderr);
+void HeadlessGame::frame() {
+    copyFrame(m_Frame, cameraHomeView(), quietLog());
 }
 
 void HeadlessGame::moveCursor(int x, int y) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Math/Matrix4x4.h"
-#include "Math/Vector.h"
+#include "game/FrameSnapshot.h"
 
 #include <ode/ode.h>
 
@@ -11,35 +10,38 @@
 
 namespace Headless {
 
-/// The game as start-up leaves it, without window, renderer or sound: the physics world with
-/// its ground and the impact hook, the baked character from data/ in the working folder, the
-/// camera at its home position and cleared best scores. Scenes are built, figures spawned,
-/// aimed and thrown, and keys pressed only through the game's own functions; the caller
-/// holds worldMutex where the game would. One instance at a time (the game state is global).
+/// The game as start-up leaves it, without window, renderer or sound, through the game core
+/// (GameCore.h) that the window runs too: the world started, the baked character from data/
+/// in the working folder, the game state reset. Frames run the window's animate step and its
+/// frame block through the camera at its home position; scenes are built, figures thrown and
+/// keys pressed only through the game's own functions; the caller holds worldMutex where the
+/// game would. One instance at a time (the game state is global).
 class HeadlessGame {
 public:
     /// Window size the aim is computed for.
     static constexpr float s_Width = 1024.0f;
     static constexpr float s_Height = 768.0f;
 
-    /// Starts the world and loads the character; the scene is empty, the game on its title
-    /// (gameState -1, levelCounter 0) and every counter of the game state at its start value.
+    /// Resets the game state, starts the world and loads the character; the scene is empty, the
+    /// game on its title (gameState -1, levelCounter 0).
     HeadlessGame();
     /// Clears the scene, releases the character and tears the world down.
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-    /// The game's view at the camera's home position, walking.
-    static Quarn::Math::Matrix4x4 cameraView();
-
-    /// The part of onAnimate after its frame count: runner check, aim at the cursor, the
-    /// figures' animation by elapsedMs and the scream.
+    /// The game's animate step (animateGame) at the camera's home view.
     void animate(std::int64_t now, float elapsedMs);
-    /// The part of onRender that touches the game: the level-complete test (silent log).
-    void levelTest();
+    /// The frame's locked block (copyFrame) at the camera's home view: the copy of what it
+    /// shows, the level-complete test (its lines go nowhere) and the overlay's inputs.
+    void frame();
+    /// What the last frame showed.
+    const FrameSnapshot& shown() const { return m_Frame; }
     /// Moves the cursor to the window pixel (x, y), as onMouseMotion does.
     static void moveCursor(int x, int y);
+
+private:
+    FrameSnapshot m_Frame;
 };
 
 /// Bodies of the physics world: every scene box, then every live ragdoll body and connector

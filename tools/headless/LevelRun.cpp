@@ -50,7 +50,7 @@ void LevelRun::frame() {
         m_Loop->iterate(static_cast<std::int64_t>(s_Now));
     }
     m_Game->animate(static_cast<std::int64_t>(s_Now), static_cast<float>(s_FrameMs));
-    m_Game->levelTest();
+    m_Game->frame();
     if (m_WonWith < 0 && won())
         m_WonWith = guysThrown;
 }

@@ -42,7 +42,7 @@ std::uint64_t play(const Script& script) {
             loop.iterate(static_cast<std::int64_t>(clock.now()));
         }
         game.animate(static_cast<std::int64_t>(clock.now()), 16);
-        game.levelTest();
+        game.frame();
         if (frame % 40 == 0) {
             Headless::HeadlessGame::moveCursor(200 + std::rand() % 624, 100 + std::rand() % 300);
             throwFigure();
@@ -103,7 +103,8 @@ TEST(DeterminismTest, TheSameScriptGivesTheSamePosesEveryRun) {
 /// two runs agree.
 ///
 /// To accept a change that alters the simulation on purpose: run
-///   tests/tools/headless/HeadlessTests --gtest_filter=DeterminismTest.TheScriptGivesTheHashPinnedForThisBuild
+///   tests/tools/headless/HeadlessTests
+///   --gtest_filter=DeterminismTest.TheScriptGivesTheHashPinnedForThisBuild
 /// in each pinned build, replace the hashes below by the ones the failures print, and say in
 /// the commit why the simulation changed.
 struct PinnedHash {

@@ -55,7 +55,7 @@ Headless::WorldFault frame(HeadlessGame& game, std::int64_t time, float elapsed,
     countFrame(time);
     std::lock_guard<WorldMutex> lock(worldMutex);
     game.animate(time, elapsed);
-    game.levelTest();
+    game.frame();
     if (stepsPerSecond > 0)
         tally.lowestRate = std::min(tally.lowestRate, stepsPerSecond);
     Headless::WorldLimits limits;

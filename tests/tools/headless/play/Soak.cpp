@@ -174,7 +174,7 @@ void Soak::frame() {
     }
     m_Game->animate(static_cast<std::int64_t>(m_Clock.now()), static_cast<float>(s_FrameMs));
     const int before = gameState;
-    m_Game->levelTest();
+    m_Game->frame();
     if (before == GamePlaying && gameState == GameLevelComplete)
         ++m_Completed;
 }

@@ -1,4 +1,4 @@
-#include "render/FrameSnapshot.h"
+#include "game/FrameSnapshot.h"
 
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/BoxBody.h"
@@ -7,10 +7,19 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Scene.h"
-#include "render/Overlay.h"
 
 using namespace Quarn;
 using Quarn::Math::Matrix4x4;
+using Quarn::Math::Vector3f;
+
+Matrix4x4 boxModelMatrix(const Vector3f& position, const Matrix4x4& rotation, const Vector3f& sides) {
+    Matrix4x4 r = Matrix4x4::identity();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            r(row, col) = rotation(row, col);
+    return Matrix4x4::translation(position) * r * Matrix4x4::scale(sides) *
+           Matrix4x4::translation(Vector3f(-0.5f, -0.5f, -0.5f));
+}
 
 namespace {
 
@@ -19,11 +28,9 @@ Matrix4x4 boxModel(dGeomID geom) {
                           ODEHelpers::boxSides(geom));
 }
 
-} // namespace
-
-FrameSnapshot::Box FrameSnapshot::box(std::int32_t index) {
+FrameSnapshot::Box sceneBox(std::int32_t index) {
     const dGeomID geom = crateGeoms[static_cast<std::size_t>(index)];
-    Box b;
+    FrameSnapshot::Box b;
     b.centre = ODEHelpers::geomPosition(geom);
     b.sides = ODEHelpers::boxSides(geom);
     b.model = boxModelMatrix(b.centre, ODEHelpers::poseMatrix(geom), b.sides);
@@ -33,17 +40,14 @@ FrameSnapshot::Box FrameSnapshot::box(std::int32_t index) {
     return b;
 }
 
+} // namespace
+
 void FrameSnapshot::readWorld(const Matrix4x4& cameraView) {
     m_CameraView = cameraView;
     readFigures();
     readBoxes();
     readRagdollBoxes();
-    m_ThrowLine = ThrowLine();
-    if (gameState == GamePlaying) {
-        m_ThrowLine = throwLineGeometry(gripScreenPosition, cursorScreenPosition);
-        if (m_ThrowLine.visible)
-            cursorScreenPosition = m_ThrowLine.cursor;
-    }
+    m_ThrowLine = cutThrowLine();
 }
 
 void FrameSnapshot::readOverlay() {
@@ -66,13 +70,8 @@ void FrameSnapshot::readFigures() {
 
 void FrameSnapshot::readBoxes() {
     m_Boxes.clear();
-    m_AllDown = true;
-    for (std::int32_t i = 0; i < crateCount; ++i) {
-        m_Boxes.push_back(box(i));
-        const Box& b = m_Boxes.back();
-        if (b.kind >= CrateCrate && b.kind <= CrateBeam && b.centre.z() > s_DownHeight)
-            m_AllDown = false;
-    }
+    for (std::int32_t i = 0; i < crateCount; ++i)
+        m_Boxes.push_back(sceneBox(i));
 }
 
 void FrameSnapshot::readRagdollBoxes() {

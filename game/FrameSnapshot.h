@@ -2,15 +2,21 @@
 
 #include "Math/Matrix4x4.h"
 #include "Math/Vector.h"
-#include "render/OverlayText.h"
-#include "render/SceneGeometry.h"
+#include "game/AimLine.h"
+#include "game/OverlayState.h"
 
 #include <cstdint>
 #include <vector>
 
-/// What one frame shows of the state it shares with the physics thread and the input
-/// callbacks, copied out while the frame holds worldMutex, so that the drawing, and the
-/// rasteriser's work behind it, can follow after the lock is released: the figures' placements
+/// T(position) * R * S(sides) * T(-0.5, -0.5, -0.5): places the unit box (0..1 on every axis)
+/// as a box of the given sides, centred on position and turned by rotation's upper 3 x 3.
+Quarn::Math::Matrix4x4 boxModelMatrix(const Quarn::Math::Vector3f& position,
+                                      const Quarn::Math::Matrix4x4& rotation,
+                                      const Quarn::Math::Vector3f& sides);
+
+/// What one frame shows of the game, the one thing a picture is drawn from: copied out by the
+/// frame's locked block (copyFrame) while it holds worldMutex, so that the drawing, and the
+/// rasteriser's work behind it, follow after the lock is released: the figures' placements
 /// and skinning matrices, the scene boxes, the newest figure's physics boxes when they are
 /// shown, the throw line and the overlay's inputs. The buffers are kept from frame to frame;
 /// once the busiest scene has been seen, reading allocates nothing.
@@ -36,14 +42,10 @@ public:
 
     /// Copies the world the frame shows through `cameraView` (call with worldMutex held): every figure, every
     /// scene box, the physics boxes of the newest figure when showRagdollBoxes is set and it is a ragdoll,
-    /// and, while playing, the throw line from the grip to the cursor, whose cut end is written back to the
-    /// aim's cursor position. Sets allDown.
+    /// and the aim's throw line (cutThrowLine).
     void readWorld(const Quarn::Math::Matrix4x4& cameraView);
     /// Copies the overlay's inputs (call with worldMutex held, after the level-complete test).
     void readOverlay();
-
-    /// The copy of scene box `index` (call with worldMutex held).
-    static Box box(std::int32_t index);
 
     /// The camera's view matrix the frame is seen through.
     const Quarn::Math::Matrix4x4& cameraView() const { return m_CameraView; }
@@ -55,9 +57,7 @@ public:
     /// Model matrices of the newest figure's physics boxes; empty when they are not shown.
     const std::vector<Quarn::Math::Matrix4x4>& ragdollBoxes() const { return m_RagdollBoxes; }
     /// The throw line; not visible outside the playing state.
-    const ThrowLine& throwLine() const { return m_ThrowLine; }
-    /// Every crate, pillar and beam lies low (its centre at or below the level-complete height).
-    bool allDown() const { return m_AllDown; }
+    const AimLine& throwLine() const { return m_ThrowLine; }
     /// The overlay's inputs, as readOverlay copied them.
     const OverlayState& overlay() const { return m_Overlay; }
 
@@ -71,7 +71,6 @@ private:
     std::vector<Quarn::Math::Matrix4x4> m_Bones;
     std::vector<Box> m_Boxes;
     std::vector<Quarn::Math::Matrix4x4> m_RagdollBoxes;
-    ThrowLine m_ThrowLine;
-    bool m_AllDown = true;
+    AimLine m_ThrowLine;
     OverlayState m_Overlay;
 };
