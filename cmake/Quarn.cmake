@@ -18,12 +18,14 @@ if(TUMBLEWRECK_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Environment of the tests that run a real window on a virtual display: no dialog waits for a
-# click and no sound card is needed. In the sanitizer build the leak check also skips the
-# system libraries' blocks listed in tests/lsan.supp and keeps the GL driver loaded (see
-# tests/support/KeepGLDriver.c, preloaded ahead of the sanitizer runtime, which is told to
-# accept that).
-set(QUARN_WINDOW_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy)
+# Environment of every test: no dialog waits for a click (one would block a virtual display
+# for ever) and no sound card is needed. quarn_test_environment() hands it to ctest.
+set(QUARN_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy)
+# What the tests that run a real window on a virtual display add, in the sanitizer build only:
+# the leak check skips the system libraries' blocks listed in tests/lsan.supp and keeps the GL
+# driver loaded (see tests/support/KeepGLDriver.c, preloaded ahead of the sanitizer runtime,
+# which is told to accept that).
+set(QUARN_WINDOW_TEST_ENVIRONMENT)
 if(TUMBLEWRECK_SANITIZE)
   list(APPEND QUARN_WINDOW_TEST_ENVIRONMENT
        ASAN_OPTIONS=${QUARN_GL_ASAN_OPTIONS}:verify_asan_link_order=0
@@ -99,3 +101,35 @@ function(quarn_test name)
 endfunction()
 
 include(GoogleTest)
+
+# quarn_test_environment()
+# Called once, after every folder is added: every test gets QUARN_TEST_ENVIRONMENT, however
+# ctest is started (the README's test command, ctest in the build folder or in any folder below
+# it). ctest sets it for itself as it reads each folder's test list, so the tests it starts
+# inherit it; a test that needs another value (the recorded sound of the end-to-end test) sets
+# its own. Test properties cannot carry it: those of the discovered GoogleTest cases lose every
+# entry of a list but the first.
+function(quarn_test_environment)
+  set(lines "# Written by quarn_test_environment() (cmake/Quarn.cmake).\n")
+  foreach(entry IN LISTS QUARN_TEST_ENVIRONMENT)
+    string(REGEX MATCH "^([^=]+)=(.*)$" _ "${entry}")
+    string(APPEND lines "set(ENV{${CMAKE_MATCH_1}} [==[${CMAKE_MATCH_2}]==])\n")
+  endforeach()
+  set(file ${PROJECT_BINARY_DIR}/TestEnvironment.cmake)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${lines}")
+  quarn_collect_directories(${PROJECT_SOURCE_DIR} directories)
+  foreach(dir IN LISTS directories)
+    set_property(DIRECTORY ${dir} APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  endforeach()
+endfunction()
+
+# quarn_collect_directories(<dir> <out>) : the folder and every folder added below it.
+function(quarn_collect_directories dir out)
+  set(result ${dir})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    quarn_collect_directories(${sub} more)
+    list(APPEND result ${more})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -14,7 +14,6 @@ preset=${TUMBLEWRECK_PRESET:-release}
 cmake --preset "$preset" >/dev/null
 read -r -a targets <<<"${TUMBLEWRECK_TEST_TARGETS:-}"
 cmake --build --preset "$preset" ${targets[@]+--target "${targets[@]}"}
-export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 select=()
 [[ -n "${TUMBLEWRECK_TEST_REGEX:-}" ]] && select=(-R "$TUMBLEWRECK_TEST_REGEX")
 ctest --test-dir "build/$preset" --output-on-failure --no-tests=error -j2 --timeout 600 ${select[@]+"${select[@]}"}
