@@ -13,6 +13,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Clock.h"
 #include "game/Character.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 #include "game/PhysicsThread.h"
@@ -134,7 +135,7 @@ int ragdollBodies() {
 }
 
 int startScene() {
-    physicsInit(Quarn::Math::Vector3f(0, 0, -0.5f));
+    physicsInit(worldGravity);
     dCreatePlane(physicsSpace(), 0, 0, 1, 0);
     dRandSetSeed(1);
     levelCounter = s_LargestLayout;

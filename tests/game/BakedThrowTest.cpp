@@ -4,6 +4,7 @@
 #include "game/Aim.h"
 #include "game/Character.h"
 #include "game/Figures.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/Impacts.h"
 #include "game/PhysicsLoop.h"
@@ -26,7 +27,7 @@ using Quarn::Math::Vector3f;
 class BakedFigure : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         Quarn::ODEHelpers::contactHook = &impactHook;
         dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
         characterMesh = Quarn::Pointer<Quarn::Mesh::AnimatedMesh>(new Quarn::Mesh::AnimatedMesh);
@@ -59,8 +60,7 @@ protected:
         updateAim(view, 1024, 768);
     }
 
-    Matrix4x4 view = Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f).toMatrix() *
-                     Matrix4x4::translation(-Vector3f(-0.0316178f, -5.22923f, 4.04332f));
+    Matrix4x4 view = cameraHomeView();
     QuarnTest::TestClock clock;
     QuarnTest::SoundRecorder sounds;
 };

@@ -1,4 +1,5 @@
 #include "game/Character.h"
+#include "game/GameCore.h"
 
 #include "BipedFixture.h"
 #include "Mesh/RagdollController.h"
@@ -28,7 +29,7 @@ constexpr float s_Pi = 3.14159265f;
 
 class CharacterTest : public ::testing::Test {
 protected:
-    void SetUp() override { Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f)); }
+    void SetUp() override { Quarn::ODEHelpers::physicsInit(worldGravity); }
     void TearDown() override { Quarn::ODEHelpers::physicsTerminate(); }
 
     Pointer<Character> make(const std::string& descriptions, const Vector3f& pivot = Vector3f(0, 1, 0)) {

@@ -4,6 +4,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "ScratchDir.h"
 #include "game/Character.h"
+#include "game/GameCore.h"
 #include "support/ApproxEqual.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         const bool baked = std::string(GetParam()) == "BakedCharacter";
         if (baked && !std::filesystem::exists(QuarnTest::s_BakedCharacter))
             GTEST_SKIP() << QuarnTest::s_BakedCharacter << " has not been baked";
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         std::string descriptions = QuarnTest::s_BakedDescriptions;
         Pointer<AnimatedMesh> mesh(new AnimatedMesh);
         if (baked) {

@@ -9,6 +9,7 @@
 #include "game/Aim.h"
 #include "game/Character.h"
 #include "game/Figures.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/Impacts.h"
 #include "game/Scene.h"
@@ -20,32 +21,24 @@
 
 namespace QuarnTest {
 
-/// The real physics world with its ground, a small biped shared by every figure (running at
-/// 1.5 units per second), a test clock and a sound recorder: what the game has once start-up
-/// is through, without a window. Starts in the playing state with no boxes and no figures.
+/// The world as start-up makes it (startWorld, resetGameState), a small biped shared by every figure (running
+/// at 1.5 units per second), a test clock and a sound recorder: what the game has once start-up is through,
+/// without a window. Starts in the playing state with no boxes and no figures.
 class FigureWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Quarn::Math::Vector3f(0, 0, -0.5f));
-        dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
+        resetGameState();
+        startWorld();
         characterMesh = makeBiped();
         std::ofstream(m_Descriptions) << bipedDescriptions("0 0 0", "0 0 1.5");
         animationDescriptionsFile = m_Descriptions.c_str();
-        crateCount = 0;
-        figures.clear();
         gameState = GamePlaying;
         levelCounter = 1;
-        guysThrown = 0;
-        boneBreakers = 0;
-        aimVector = Quarn::Math::Vector3f(0, 0, 0);
-        lastArghTime = 0;
-        lastArghFigure = nullptr;
     }
     void TearDown() override {
-        clearScene();
+        stopWorld();
         characterMesh = nullptr;
         animationDescriptionsFile = s_DefaultDescriptions;
-        Quarn::ODEHelpers::physicsTerminate();
     }
     /// The figure at index i of the list.
     static Character& figure(std::size_t i) { return *figures.at(i); }

@@ -1,5 +1,6 @@
 #include "FigureWorld.h"
 
+#include "game/GameCore.h"
 #include "game/Keys.h"
 #include "game/PhysicsLoop.h"
 #include "game/ShellServices.h"
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(Figures, SpawnRunsInFromEitherSideAndBringsTheCameraHome) {
-    cameraHome = Vector3f(-0.0316178f, -5.22923f, 4.04332f);
+    cameraHome = cameraHomeTranslation;
     bool seen[2] = {false, false};
     for (unsigned seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
         std::srand(seed);
@@ -158,8 +159,7 @@ TEST_F(Figures, KeyCDropsTheRunnerThenSendsANewOne) {
 TEST_F(Figures, CursorOnTheGripOfARealRunnerThrowsNothing) {
     spawnFigure();
     animateFigures(300);
-    const auto view = Quarn::Math::Quaternion(-0.607f, 0.000021463f, 0.001039f, 0.794582f).toMatrix() *
-                      Quarn::Math::Matrix4x4::translation(-Vector3f(-0.0316178f, -5.22923f, 4.04332f));
+    const auto view = cameraHomeView();
     updateAim(view, 1024, 768);
     // The grip rides on the head, near the top of the runner.
     EXPECT_NEAR(gripPoint.z(), 1.8f, 0.3f);

@@ -1,4 +1,5 @@
 #include "game/GameFlow.h"
+#include "game/GameCore.h"
 
 #include "CapturedLog.h"
 #include "ODEHelpers/PhysicsWorld.h"
@@ -19,7 +20,7 @@ using Quarn::Math::Vector3f;
 class LevelComplete : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         crateCount = 0;
         clearBestScores();
         gameState = GamePlaying;

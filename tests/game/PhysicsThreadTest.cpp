@@ -1,4 +1,5 @@
 #include "game/PhysicsThread.h"
+#include "game/GameCore.h"
 
 #include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
@@ -19,7 +20,7 @@ namespace {
 class PhysicsThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        physicsInit(Quarn::Math::Vector3f(0, 0, -0.5f));
+        physicsInit(worldGravity);
         dCreatePlane(physicsSpace(), 0, 0, 1, 0);
         figures.clear();
     }

@@ -4,6 +4,7 @@
 #include "ScratchDir.h"
 #include "game/Character.h"
 #include "game/Figures.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 #include "game/Scene.h"
@@ -100,7 +101,7 @@ protected:
         if (std::string(GetParam().name) == "BakedCharacter" &&
             !std::filesystem::exists(QuarnTest::s_BakedCharacter))
             GTEST_SKIP() << QuarnTest::s_BakedCharacter << " has not been baked";
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
         dRandSetSeed(7); // the quick-step solver and the crate turns use it
         crateCount = 0;

@@ -1,3 +1,4 @@
+#include "game/GameCore.h"
 #include "game/MyBoneBoxCallback.h"
 #include "game/MyJointCallback.h"
 
@@ -87,7 +88,7 @@ void PrintTo(const JointCase& c, std::ostream* os) {
 class MyJointCallbackTest : public ::testing::TestWithParam<JointCase> {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         Pointer<AnimatedMesh> mesh = QuarnTest::makeBiped();
         m_Ragdoll = Pointer<RagdollController>(new RagdollController(
             mesh, Pointer<Quarn::Mesh::AnimatedMeshController>(new PoseSource(mesh)), Matrix4x4::identity(),

@@ -1,4 +1,5 @@
 #include "game/Scene.h"
+#include "game/GameCore.h"
 
 #include "BipedFixture.h"
 #include "ODEHelpers/BoxBody.h"
@@ -27,7 +28,7 @@ namespace {
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        physicsInit(Vector3f(0, 0, -0.5f));
+        physicsInit(worldGravity);
         dCreatePlane(physicsSpace(), 0, 0, 1, 0);
         crateCount = 0;
         levelCounter = 0;

@@ -3,6 +3,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "ScratchDir.h"
 #include "game/Character.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/PhysicsLoop.h"
 #include "support/ApproxEqual.h"
@@ -45,7 +46,7 @@ void sampleForces(float) {
 class ThrowPushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         const std::string path = m_Dir.file("animations.txt");
         std::ofstream(path) << QuarnTest::bipedDescriptions();
         figures.clear();

@@ -3,6 +3,7 @@
 #include "Mesh/RagdollController.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "game/Character.h"
+#include "game/GameCore.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 class BakedRagdoll : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quarn::ODEHelpers::physicsInit(Vector3f(0, 0, -0.5f));
+        Quarn::ODEHelpers::physicsInit(worldGravity);
         dCreatePlane(Quarn::ODEHelpers::physicsSpace(), 0, 0, 1, 0);
         dRandSetSeed(3);
         Pointer<AnimatedMesh> mesh(new AnimatedMesh);
