@@ -66,9 +66,17 @@ function(quarn_write_include_manifest file)
       get_target_property(links ${target} LINK_LIBRARIES)
     endif()
     if(type MATCHES "LIBRARY$")
-      # A library's headers are its files too.
+      # A library's headers are its files too: the header of each of its sources, and the
+      # headers of its folder that pair with no source at all. A folder may hold more than one
+      # target (the sanitizer build adds a preloaded module beside the test support library),
+      # and a header that pairs with another target's source is that target's.
       file(GLOB headers ${dir}/*.h)
-      list(APPEND files ${headers})
+      foreach(header IN LISTS headers)
+        string(REGEX REPLACE "\\.h$" "" stem ${header})
+        if(NOT (EXISTS ${stem}.cpp OR EXISTS ${stem}.c) OR ${stem}.cpp IN_LIST files OR ${stem}.c IN_LIST files)
+          list(APPEND files ${header})
+        endif()
+      endforeach()
     else()
       # A program's files are its sources and the headers paired with them.
       foreach(source IN LISTS files)
@@ -109,8 +117,10 @@ endif()
 cmake_policy(VERSION 3.25)
 file(STRINGS ${MANIFEST} entries)
 
-# Which library a folder's files belong to: the library whose sources are in that folder.
-# A whole-archive library's objects belong to the library that wraps them.
+set(failures 0)
+
+# Which library each file belongs to: the one that lists it. A whole-archive library's objects
+# belong to the library that wraps them. A file listed by two libraries has no single owner.
 foreach(entry IN LISTS entries)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 target)
@@ -122,8 +132,12 @@ foreach(entry IN LISTS entries)
   string(REGEX REPLACE "_objects$" "" owner ${target})
   string(REPLACE "," ";" files "${files}")
   foreach(file IN LISTS files)
-    get_filename_component(folder ${file} DIRECTORY)
-    set(owner_of_${folder} ${owner})
+    if(DEFINED owner_of_${file} AND NOT owner_of_${file} STREQUAL owner)
+      file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+      message(SEND_ERROR "${shown} belongs to both ${owner_of_${file}} and ${owner}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+    set(owner_of_${file} ${owner})
   endforeach()
 endforeach()
 
@@ -168,7 +182,6 @@ foreach(entry IN LISTS entries)
   set(links_of_${target} "${links}")
 endforeach()
 
-set(failures 0)
 foreach(entry IN LISTS entries)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 target)
@@ -199,8 +212,7 @@ foreach(entry IN LISTS entries)
       if(NOT path)
         continue()
       endif()
-      get_filename_component(folder ${path} DIRECTORY)
-      set(owner "${owner_of_${folder}}")
+      set(owner "${owner_of_${path}}")
       if(NOT owner OR owner STREQUAL self)
         continue()
       endif()
