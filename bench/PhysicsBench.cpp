@@ -135,8 +135,8 @@ int ragdollBodies() {
 }
 
 int startScene() {
-    physicsInit(worldGravity);
-    dCreatePlane(physicsSpace(), 0, 0, 1, 0);
+    resetGameState();
+    startWorld();
     dRandSetSeed(1);
     levelCounter = s_LargestLayout;
     buildLevel();
@@ -144,8 +144,7 @@ int startScene() {
 }
 
 void endScene() {
-    clearScene();
-    physicsTerminate();
+    stopWorld();
 }
 
 void printStep(const char* what, const StepTimes& f, int steps) {
