@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Memory/Array.h"
-#include "Platform/gpu/Effect.h"
+#include "Platform/gpu/effect/Effect.h"
 
 namespace Quarn {
 namespace D3DHelpers {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/gpu/Effect.h"
+#include "Platform/gpu/effect/Effect.h"
 
 namespace Quarn {
 namespace D3DHelpers {

@@ -77,6 +77,13 @@ function(quarn_write_include_manifest file)
           list(APPEND files ${header})
         endif()
       endforeach()
+      # Sources a subfolder adds to the library bring the headers paired with them.
+      foreach(source IN LISTS files)
+        string(REGEX REPLACE "\\.c(pp)?$" ".h" header ${source})
+        if(EXISTS ${header} AND NOT header STREQUAL source AND NOT header IN_LIST files)
+          list(APPEND files ${header})
+        endif()
+      endforeach()
     else()
       # A program's files are its sources and the headers paired with them.
       foreach(source IN LISTS files)

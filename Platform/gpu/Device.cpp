@@ -1,9 +1,9 @@
 #include "Platform/gpu/Device.h"
 
-#include "Platform/gpu/FixedFunction.h"
 #include "Platform/gpu/LetterboxCopy.h"
 #include "Platform/gpu/MatrixHelpers.h"
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/FixedFunction.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 #include "System/Assert.h"
 #include "System/Fatal.h"
 

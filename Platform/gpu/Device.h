@@ -2,9 +2,9 @@
 
 #include "Platform/gpu/Buffer.h"
 #include "Platform/gpu/DeviceTypes.h"
-#include "Platform/gpu/ProgramCache.h"
 #include "Platform/gpu/Surface.h"
 #include "Platform/gpu/Texture.h"
+#include "Platform/gpu/effect/ProgramCache.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Platform/gpu/LetterboxCopy.h"
 
 #include "Platform/gpu/Letterbox.h"
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 

@@ -1,7 +1,7 @@
 #include "Platform/window/Application.h"
 
 #include "Platform/gpu/Letterbox.h"
-#include "Platform/gpu/ProgramCache.h"
+#include "Platform/gpu/effect/ProgramCache.h"
 #include "Platform/window/DriverNotices.h"
 #include "Platform/window/WindowContext.h"
 #include "System/Fatal.h"

@@ -1,4 +1,4 @@
-#include "Platform/gpu/EffectSource.h"
+#include "Platform/gpu/effect/EffectSource.h"
 
 #include <gtest/gtest.h>
 

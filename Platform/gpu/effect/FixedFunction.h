@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/gpu/DeviceTypes.h"
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 
 namespace Quarn {
 namespace Platform {

@@ -1,6 +1,6 @@
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 
-#include "Platform/gpu/ProgramCache.h"
+#include "Platform/gpu/effect/ProgramCache.h"
 
 #include <epoxy/gl.h>
 

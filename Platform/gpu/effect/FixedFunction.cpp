@@ -1,6 +1,6 @@
-#include "Platform/gpu/FixedFunction.h"
+#include "Platform/gpu/effect/FixedFunction.h"
 
-#include "Platform/gpu/EffectSource.h"
+#include "Platform/gpu/effect/EffectSource.h"
 
 #include <epoxy/gl.h>
 

@@ -1,8 +1,8 @@
 #include "Platform/gpu/GLFixture.h"
 
-#include "Platform/gpu/Effect.h"
-#include "Platform/gpu/ProgramCache.h"
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/Effect.h"
+#include "Platform/gpu/effect/ProgramCache.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Platform/gpu/Effect.h"
+#include "Platform/gpu/effect/Effect.h"
 
 #include "Platform/gpu/Device.h"
-#include "Platform/gpu/EffectSource.h"
-#include "Platform/gpu/ShaderProgram.h"
+#include "Platform/gpu/effect/EffectSource.h"
+#include "Platform/gpu/effect/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 

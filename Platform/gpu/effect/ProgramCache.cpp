@@ -1,4 +1,4 @@
-#include "Platform/gpu/ProgramCache.h"
+#include "Platform/gpu/effect/ProgramCache.h"
 
 #include "System/UserFolders.h"
 
