@@ -2,14 +2,28 @@
 # Source it after setting:
 #   pid       the process under test (empty once it has ended)
 #   game_log  its standard error, shown when a check fails (default stderr.log)
+#   game_out  its standard output, shown too when it has any (default stdout.log)
 #   artifacts the folder that keeps screenshots
+#   game      the game's program, for start_game
+# The tests' environment (no dialogs, no sound card) comes from ctest (QUARN_TEST_ENVIRONMENT
+# in cmake/Quarn.cmake); run by hand, a script stops at once without it rather than hang on a
+# dialog.
 
 game_log=${game_log:-stderr.log}
+game_out=${game_out:-stdout.log}
+if [[ -z "${TUMBLEWRECK_NO_DIALOGS:-}" ]]; then
+  echo "FAIL: TUMBLEWRECK_NO_DIALOGS is not set: run the test through ctest, which sets the tests' environment" >&2
+  exit 1
+fi
 
 fail() {
   echo "FAIL: $*" >&2
   echo "--- standard error of the program:" >&2
   cat "$game_log" >&2 || true
+  if [[ -s "$game_out" ]]; then
+    echo "--- standard output of the program:" >&2
+    cat "$game_out" >&2
+  fi
   exit 1
 }
 alive() { kill -0 "$pid" 2>/dev/null; }
@@ -21,6 +35,47 @@ wait_for() {
     ((SECONDS < limit)) || fail "no \"$2\" after $1 s"
     sleep 0.2
   done
+}
+# window_named <title regex> : the id of the first window whose title matches, if there is one.
+window_named() { xdotool search --name "$1" 2>/dev/null | head -1; }
+# wait_for_window <title regex> <seconds> : until the program shows a window whose title
+# matches; sets win.
+wait_for_window() {
+  local limit=$((SECONDS + $2))
+  until win=$(window_named "$1") && [[ -n "$win" ]]; do
+    alive || fail "the program ended before its window \"$1\" showed"
+    ((SECONDS < limit)) || fail "no window \"$1\" after $2 s"
+    sleep 0.2
+  done
+}
+# launch_game [arguments]... : starts the game ($game) in the background from the current
+# folder, its standard output in $game_out and its standard error in $game_log; sets pid.
+launch_game() {
+  "$game" "$@" >"$game_out" 2>"$game_log" &
+  pid=$!
+}
+# game_started <seconds> : waits until the game has started (its start-up log ends with
+# "Init thread  [OK]") and shows its window; sets win. Returns 0 then, 1 when the game ended
+# first, 2 when it did neither within the time.
+game_started() {
+  local limit=$((SECONDS + $1))
+  win=
+  until grep -qasF "Init thread  [OK]" "$game_log" && win=$(window_named '^Tumblewreck') && [[ -n "$win" ]]; do
+    alive || return 1
+    ((SECONDS < limit)) || return 2
+    sleep 0.2
+  done
+}
+# start_game [arguments]... : starts the game on the test display as a player would and waits
+# until it has started and shows its window; sets pid and win.
+start_game() {
+  launch_game "$@"
+  local started=0
+  game_started 180 || started=$?
+  case $started in
+    1) fail "the game ended during its start-up" ;;
+    2) fail "the game did not start (\"Init thread  [OK]\" and its window) within 180 s" ;;
+  esac
 }
 # quit_with <key> <seconds> : presses the key and expects the program to end within that
 # time with exit status 0.

@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
 # Starts the demo with no frame limit in the current X display, presses Esc in its window
 # and expects the program to end cleanly within five seconds.
-set -u
+set -euo pipefail
 demo=$1
+source "$(dirname "$(realpath "$0")")/../../support/x_helpers.sh"
+game_log=/dev/null
+game_out=/dev/null
+
 "$demo" 0 &
 pid=$!
-if ! xdotool search --sync --name Tumblewreck windowfocus --sync >/dev/null 2>&1; then
-    echo "no Tumblewreck window appeared"
-    kill "$pid" 2>/dev/null
-    exit 1
-fi
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi' EXIT
+wait_for_window Tumblewreck 30
+xdotool windowfocus --sync "$win"
 xdotool key Escape
 for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  alive || break
+  sleep 0.1
 done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the window is still open five seconds after Esc"
-    kill "$pid"
-    exit 1
-fi
-wait "$pid"
-status=$?
+if alive; then fail "the window is still open five seconds after Esc"; fi
+status=0
+wait "$pid" || status=$?
+pid=
 echo "closed by Esc, exit status $status"
 exit "$status"

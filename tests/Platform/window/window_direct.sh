@@ -15,13 +15,13 @@ run_inside_x 1280x1024 "$@"
 
 make_run_folder
 game_log=$run/output.log
+game_out=/dev/null
 
 readonly picture_w=640 picture_h=480
 start_window_manager
 "$program" >"$game_log" 2>&1 &
 pid=$!
-win=$(xdotool search --sync --name '^Tumblewreck window pattern' | head -1)
-[[ -n "$win" ]] || fail "no pattern window"
+wait_for_window '^Tumblewreck window pattern' 60
 wait_geometry "$win" ${picture_w}x${picture_h}
 xdotool windowactivate --sync "$win"
 

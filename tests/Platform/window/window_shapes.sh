@@ -16,13 +16,13 @@ run_inside_x 1280x1024 "$@"
 make_run_folder
 game_log=$run/stderr.log
 out=$run/stdout.log
+game_out=$out
 
 readonly picture_w=800 picture_h=600 screen=1280x1024
 start_window_manager
 "$demo" 0 "" echo >"$out" 2>"$game_log" &
 pid=$!
-win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
-[[ -n "$win" ]] || fail "no demo window"
+wait_for_window '^Tumblewreck' 60
 wait_geometry "$win" ${picture_w}x${picture_h}
 xdotool windowactivate --sync "$win"
 

@@ -11,7 +11,6 @@ source "$here/../../support/x_helpers.sh"
 source "$here/play_helpers.sh"
 game_test_inside_x 1024x768 "$@"
 
-export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 enter_run_folder
 
 began=$SECONDS
@@ -26,17 +25,13 @@ red_up_high() {
 }
 
 # Start: the log lines in order.
-"$game" -size 1024 768 >stdout.log 2>stderr.log &
-pid=$!
-wait_for 180 "Init thread  [OK]"
+start_game -size 1024 768
 expected=$'- Requested resolution: 1024x768\nInit UI      [OK]\nScreen resolution: 1024x768\n[none]\nInit thread  [OK]'
 actual=$(grep -E '^(- Requested|Init UI|Screen resolution|\[none\]|Reading best|Init thread)' stderr.log)
 [[ "$actual" == "$expected" ]] || fail "start-up log differs:"$'\n'"$actual"
 [[ "$(cat stdout.log)" == "[ESC]    - quit" ]] || fail "standard output is not the key help alone: $(cat stdout.log)"
 echo "start-up log in order (after $((SECONDS - began)) s)"
 
-win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
-[[ -n "$win" ]] || fail "no game window"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
 # Title: logo at once, the prompt after 3 s.

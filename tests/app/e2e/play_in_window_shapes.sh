@@ -15,16 +15,11 @@ source "$here/../../support/x_helpers.sh"
 source "$here/play_helpers.sh"
 game_test_inside_x 1280x1024 "$@"
 
-export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 enter_run_folder
 
 readonly picture_w=1024 picture_h=768 screen=1280x1024
 start_window_manager
-"$game" -fullscreen >stdout.log 2>stderr.log &
-pid=$!
-wait_for 180 "Init thread  [OK]"
-win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
-[[ -n "$win" ]] || fail "no game window"
+start_game -fullscreen
 wait_geometry "$win" "$screen"
 sleep 1
 shot started-fullscreen "$win"

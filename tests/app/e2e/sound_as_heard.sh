@@ -19,17 +19,14 @@ run_inside_x 1024x768 "$@"
 source "$here/play_helpers.sh"
 rm -f "$artifacts"/recording.raw
 enter_run_folder recording.raw
-export TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
+# The one test that hears the game: SDL's disk driver instead of the tests' silent one.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$run/recording.raw
 
 # Where the recording is now, in ms: 44100 frames of 4 bytes per second. The driver writes
 # as the device plays, so this is the moment of the game's sound timeline.
 now_ms() { echo $(($(stat -c %s recording.raw 2>/dev/null || echo 0) * 10 / 1764)); }
 
-"$game" >stdout.log 2>stderr.log &
-pid=$!
-wait_for 180 "Init thread  [OK]"
-win=$(xdotool search --sync --name '^Tumblewreck' | head -1)
-[[ -n "$win" ]] || fail "no game window"
+start_game
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
 # The title figure falls and settles; then nothing happens until the player presses space.
