@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Quarn {
 namespace Platform {
 
@@ -31,7 +34,28 @@ HRESULT Buffer::Unlock() {
     m_Locked = false;
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_GlBuffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, m_LockOffset, m_LockSize, m_Shadow.data() + m_LockOffset);
+    filled();
     return D3D_OK;
+}
+
+void IndexBuffer::rangeOf(UINT start, UINT count, std::uint16_t& lowest, std::uint16_t& highest) const {
+    // The bytes need not be aligned for 16-bit reads: each index is copied out.
+    const unsigned char* bytes = shadow() + static_cast<std::size_t>(start) * 2;
+    std::uint16_t index = 0;
+    std::memcpy(&index, bytes, 2);
+    lowest = highest = index;
+    for (UINT i = 1; i < count; ++i) {
+        std::memcpy(&index, bytes + static_cast<std::size_t>(i) * 2, 2);
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+}
+
+void IndexBuffer::filled() {
+    // Rare (meshes are filled once) and whole: a part filled again may have held either end.
+    const UINT indices = length() / 2;
+    if (indices > 0)
+        rangeOf(0, indices, m_Lowest, m_Highest);
 }
 
 } // namespace Platform

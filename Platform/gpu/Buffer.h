@@ -2,6 +2,7 @@
 
 #include "Platform/gpu/Resource.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Quarn {
@@ -27,6 +28,8 @@ public:
 protected:
     Buffer(unsigned glBuffer, UINT length);
     ~Buffer() override;
+    /// Called by Unlock once the bytes have been sent: the whole buffer reads as it is drawn.
+    virtual void filled() {}
 
 private:
     unsigned m_GlBuffer = 0;
@@ -48,11 +51,26 @@ private:
     DWORD m_Fvf = 0;
 };
 
-/// 16-bit indices; made by Device::CreateIndexBuffer.
+/// 16-bit indices; made by Device::CreateIndexBuffer. Indices come from files: the lowest and
+/// highest of the whole buffer are found once each time it is filled, so that a draw can be
+/// checked against the vertices bound at that moment without reading every index again.
 class IndexBuffer : public Buffer {
 public:
     /// Internal: made by the device on a current GL context.
     IndexBuffer(unsigned glBuffer, UINT length) : Buffer(glBuffer, length) {}
+
+    /// The lowest and highest index of the whole buffer as last unlocked (0 before that).
+    std::uint16_t lowestIndex() const { return m_Lowest; }
+    std::uint16_t highestIndex() const { return m_Highest; }
+    /// The lowest and highest of the `count` indices from index `start`, which must lie inside
+    /// the buffer (count > 0), read one by one.
+    void rangeOf(UINT start, UINT count, std::uint16_t& lowest, std::uint16_t& highest) const;
+
+protected:
+    void filled() override;
+
+private:
+    std::uint16_t m_Lowest = 0, m_Highest = 0;
 };
 
 } // namespace Platform

@@ -812,14 +812,20 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     std::uint64_t count = 3ull * primitiveCount;
     if ((startIndex + count) * 2 > s.indices->length())
         return D3DERR_INVALIDCALL;
-    // Indices come from files: check that each one stays inside the vertex buffer.
-    const std::uint16_t* idx = reinterpret_cast<const std::uint16_t*>(s.indices->shadow()) + startIndex;
-    std::uint16_t highest = *std::max_element(idx, idx + count);
-    std::int64_t lastVertex = static_cast<std::int64_t>(baseVertex) + highest;
-    std::int64_t lowest = static_cast<std::int64_t>(baseVertex) + *std::min_element(idx, idx + count);
-    if (lowest < 0 ||
-        s.streamOffset + static_cast<std::uint64_t>(lastVertex + 1) * s.streamStride > s.stream->length())
-        return D3DERR_INVALIDCALL;
+    // Indices come from files: every one this draw reads must name a vertex of the bound buffer.
+    const auto inside = [&](std::uint16_t lowestIndex, std::uint16_t highestIndex) {
+        std::int64_t lowest = static_cast<std::int64_t>(baseVertex) + lowestIndex;
+        std::int64_t last = static_cast<std::int64_t>(baseVertex) + highestIndex;
+        return lowest >= 0 &&
+               s.streamOffset + static_cast<std::uint64_t>(last + 1) * s.streamStride <= s.stream->length();
+    };
+    if (!inside(s.indices->lowestIndex(), s.indices->highestIndex())) {
+        // Some index of the buffer lies outside; only then are this draw's own read.
+        std::uint16_t lowest = 0, highest = 0;
+        s.indices->rangeOf(startIndex, static_cast<UINT>(count), lowest, highest);
+        if (!inside(lowest, highest))
+            return D3DERR_INVALIDCALL;
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices->glBuffer());
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),

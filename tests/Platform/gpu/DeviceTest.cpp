@@ -366,25 +366,64 @@ TEST_F(DeviceTest, TextureCreationRefusesWhatTheDeviceCannotMake) {
     }
 }
 
+// Index buffers are looked through once, when filled; a draw that would read a vertex past the
+// vertex buffer bound at that moment is still refused, also when the stream has become shorter
+// since the indices were filled, or a part of them was filled again, and only when the draw
+// itself reads such an index.
 TEST_F(DeviceTest, IndexedDrawRefusesIndicesPastTheVertexBuffer) {
-    VertexBuffer* vb = vertices(square(), s_SquareFvf);
+    const std::vector<float> six = square();
+    VertexBuffer* sixVertices = vertices(six, s_SquareFvf);
+    VertexBuffer* fourVertices = vertices(std::vector<float>(six.begin(), six.begin() + 40), s_SquareFvf);
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(D3D_OK, device().CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib,
+    ASSERT_EQ(D3D_OK, device().CreateIndexBuffer(18, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib,
                                                  nullptr));
     own(ib);
-    const std::uint16_t indices[6] = {0, 1, 2, 3, 4, 6}; // vertex 6 does not exist
-    void* p = nullptr;
-    ASSERT_EQ(D3D_OK, ib->Lock(0, 0, &p, 0));
-    std::memcpy(p, indices, sizeof indices);
-    ASSERT_EQ(D3D_OK, ib->Unlock());
+    const auto fill = [&](UINT first, const std::vector<std::uint16_t>& indices) {
+        void* p = nullptr;
+        const UINT bytes = static_cast<UINT>(indices.size() * 2);
+        ASSERT_EQ(D3D_OK, ib->Lock(first * 2, bytes, &p, 0));
+        std::memcpy(p, indices.data(), bytes);
+        ASSERT_EQ(D3D_OK, ib->Unlock());
+    };
+    fill(0, {0, 1, 2, 3, 4, 5, 0, 1, 6}); // vertex 6 of six does not exist
     textureOnly(texture(1, 1, {s_White}));
     device().SetFVF(s_SquareFvf);
-    device().SetStreamSource(0, vb, 0, 40);
     device().SetIndices(ib);
     clear(0);
-    EXPECT_EQ(D3D_OK, device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 1));
-    EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2));
-    EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 6, 0, 1));
+    struct Case {
+        VertexBuffer* stream;
+        INT baseVertex;
+        UINT startIndex, triangles;
+        HRESULT expected;
+    };
+    const auto draw = [&](VertexBuffer* stream, INT baseVertex, UINT startIndex, UINT triangles) {
+        device().SetStreamSource(0, stream, 0, 40);
+        return device().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, 6, startIndex, triangles);
+    };
+    const Case cases[] = {
+        {sixVertices, 0, 0, 2, D3D_OK},              // the bad index is not read
+        {sixVertices, 0, 0, 3, D3DERR_INVALIDCALL},  // it is
+        {sixVertices, 0, 6, 1, D3DERR_INVALIDCALL},  // it is, alone
+        {sixVertices, 1, 0, 1, D3D_OK},              // 1, 2, 3
+        {sixVertices, 1, 3, 1, D3DERR_INVALIDCALL},  // 4, 5, 6
+        {sixVertices, -1, 3, 1, D3D_OK},             // 2, 3, 4
+        {sixVertices, -1, 0, 1, D3DERR_INVALIDCALL}, // -1, 0, 1
+        {sixVertices, 0, 7, 1, D3DERR_INVALIDCALL},  // past the index buffer's end
+        {fourVertices, 0, 0, 1, D3D_OK},             // 0, 1, 2
+        {fourVertices, 0, 3, 1, D3DERR_INVALIDCALL}, // 3, 4, 5: good for the stream it was filled for
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, draw(c.stream, c.baseVertex, c.startIndex, c.triangles))
+            << "base " << c.baseVertex << ", from index " << c.startIndex << ", " << c.triangles
+            << " triangles, stream of " << c.stream->length() / 40 << " vertices";
+
+    fill(8, {2}); // the bad index mended: every index fits six vertices
+    EXPECT_EQ(D3D_OK, draw(sixVertices, 0, 0, 3));
+    EXPECT_EQ(D3D_OK, draw(sixVertices, 0, 6, 1));
+    fill(1, {9}); // and a new one made in the first triangle
+    EXPECT_EQ(D3DERR_INVALIDCALL, draw(sixVertices, 0, 0, 1));
+    EXPECT_EQ(D3D_OK, draw(sixVertices, 0, 3, 2));
+    // Unindexed draws are held to the vertex buffer too: vertices 1 to 6 of six.
     EXPECT_EQ(D3DERR_INVALIDCALL, device().DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2));
 }
 
