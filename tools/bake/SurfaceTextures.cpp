@@ -263,7 +263,8 @@ Picture SurfaceTextures::arrow(int width, int height) {
             int hits = 0;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    float px = x + (sx + 0.5f) / samples, py = y + (sy + 0.5f) / samples;
+                    // Measured from the right edge: the head points along -u.
+                    float px = width - (x + (sx + 0.5f) / samples), py = y + (sy + 0.5f) / samples;
                     float off = std::fabs(py - h * 0.5f);
                     // A chevron: between the outer edge (tip to the open ends) and the same
                     // edge moved back by the stroke thickness.

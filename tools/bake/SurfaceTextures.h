@@ -19,7 +19,9 @@ public:
     static Picture concrete(int size);
     /// A mown lawn with stripes, clumps and worn patches, for the large ground plane.
     static Picture ground(int size);
-    /// One white arrow head pointing along +u on black; the red channel is the opacity.
+    /// One white arrow head pointing along -u on black; the red channel is the opacity. The
+    /// throw line's u runs from the grip to the cursor and the figure flies the other way, so
+    /// the heads show where it will fly.
     static Picture arrow(int width, int height);
 };
 

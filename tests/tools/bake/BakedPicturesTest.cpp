@@ -71,32 +71,32 @@ INSTANTIATE_TEST_SUITE_P(Baked, BakedSurface,
                              return name.substr(9, name.size() - 13);
                          });
 
-TEST(BakedPictures, ArrowOpacityIsItsRedChannelAndItPointsAlongU) {
+TEST(BakedPictures, ArrowOpacityIsItsRedChannelAndItPointsBackAlongU) {
     Picture p = load("textures/arrow.png");
     ASSERT_EQ(p.channels(), 3);
     EXPECT_EQ(p.at(0, 0)[0], 0) << "the corners are transparent";
     EXPECT_EQ(p.at(p.width() - 1, p.height() - 1)[0], 0);
     // The throw line shades green to red through the green channel: opaque pixels carry it.
-    int opaqueTop = -1, opaqueBottom = -1, mid = p.height() / 2;
+    int opaqueTop = -1, mid = p.height() / 2;
     for (int x = 0; x < p.width(); ++x)
         if (p.at(x, mid)[0] > 200) {
             EXPECT_GT(p.at(x, mid)[1], 200);
-            opaqueBottom = x;
             if (opaqueTop < 0)
                 opaqueTop = x;
         }
     ASSERT_GE(opaqueTop, 0);
-    // The tip, the right-most ink of the picture, lies on the middle rows.
-    int tipAnywhere = 0, tipMiddle = 0;
+    // The throw line's u runs from the grip to the cursor and the figure flies from the cursor
+    // to the grip: the tip, the left-most ink of the picture, lies on the middle rows.
+    int tipAnywhere = p.width(), tipMiddle = p.width();
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x)
             if (p.at(x, y)[0] > 0) {
-                tipAnywhere = std::max(tipAnywhere, x);
+                tipAnywhere = std::min(tipAnywhere, x);
                 if (std::abs(y - mid) <= 1)
-                    tipMiddle = std::max(tipMiddle, x);
+                    tipMiddle = std::min(tipMiddle, x);
             }
     EXPECT_EQ(tipMiddle, tipAnywhere);
-    EXPECT_GT(tipAnywhere, opaqueBottom);
+    EXPECT_LT(tipAnywhere, opaqueTop);
 }
 
 TEST(BakedPictures, LogoIsOpaqueTitleOnTransparentBackground) {
