@@ -43,6 +43,7 @@ void installGameCallbacks() {
     Quarn::UIHelpers::UserCallbacks& callbacks = SimpleUI::callbacks();
     callbacks.onRender = &onRender;
     callbacks.onKeyPressed = &onKeyPressed;
+    callbacks.onScanCodePressed = &onRawKeyPressed;
     callbacks.onAnimate = &onAnimate;
     callbacks.onMouseButtonPressed = &onMouseButtonPressed;
     callbacks.onMouseMotion = &onMouseMotion;

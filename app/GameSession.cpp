@@ -18,6 +18,7 @@
 #include "game/GameCore.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/LevelChoice.h"
 #include "game/Pars.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
@@ -218,6 +219,8 @@ bool startUp(int argc, const char* const* argv) {
 
     clearBestScores();
     loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
+    // Space on the title continues where the player left off.
+    chooseTitleLevel(firstLevelNotWon(bestScores));
     readPars();
     buildTitleScene();
 

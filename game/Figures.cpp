@@ -5,6 +5,7 @@
 #include "System/Clock.h"
 #include "game/Aim.h"
 #include "game/Character.h"
+#include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/ShellServices.h"
 #include "game/Sounds.h"
@@ -99,6 +100,7 @@ void throwFigure() {
         return;
     newestFigure().goLimp();
     ++guysThrown;
+    firstThrowMade = true;
     playSound(GameSound::Throw);
     spawnFigure();
 }

@@ -10,6 +10,7 @@
 #include "game/PhysicsLoop.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
+#include "game/Sounds.h"
 
 using Quarn::Math::Matrix4x4;
 using Quarn::Math::Quaternion;
@@ -51,6 +52,11 @@ void resetGameState() {
     showRagdollBoxes = false;
     cameraModeToggle = true;
     cameraHome = cameraHomeTranslation;
+    firstThrowMade = false;
+    helpShown = false;
+    notice = OverlayNotice::None;
+    noticeUntil = 0;
+    setSoundMuted(false);
     clearBestScores();
 }
 

@@ -27,8 +27,9 @@ extern const Quarn::Math::Quaternion cameraHomeOrientation;
 Quarn::Math::Matrix4x4 cameraHomeView();
 
 /// Every counter of the game state at its start value: no boxes or figures listed, the title
-/// phase with levelCounter 0, no throw, the aim and cursor at zero, no scream, no rates, no
-/// best scores, the physics boxes hidden and cameraHome at the camera's home position. Boxes
+/// phase with levelCounter 0, no throw (not even a first one), the aim and cursor at zero, no
+/// scream, no rates, no best scores, the physics boxes and the help hidden, no notice, sound
+/// on, and cameraHome at the camera's home position. Boxes
 /// and figures still in the world must be cleared first (clearScene).
 void resetGameState();
 

@@ -14,6 +14,10 @@ bool showRagdollBoxes = false;
 bool cameraModeToggle = true;
 float framesPerSecond = 0.0f;
 std::int64_t startTime = 0;
+bool firstThrowMade = false;
+bool helpShown = false;
+OverlayNotice notice = OverlayNotice::None;
+std::int64_t noticeUntil = 0;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/BestScores.h"
+#include "game/OverlayState.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,14 @@ extern bool cameraModeToggle;
 extern float framesPerSecond;
 /// When the title screen began (ms); its texts wait 3 s after it.
 extern std::int64_t startTime;
+/// Whether the player has ever thrown a figure (kept in the settings): until then the playing
+/// screen says how to throw.
+extern bool firstThrowMade;
+/// Whether the key help is shown over the game (F1 or h).
+extern bool helpShown;
+/// The notice shown until noticeUntil (ms).
+extern OverlayNotice notice;
+extern std::int64_t noticeUntil;
 
 /// Centre height at or below which a crate, pillar or beam counts as knocked down.
 constexpr float s_DownHeight = 1.25f;

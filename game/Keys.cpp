@@ -1,13 +1,44 @@
 #include "game/Keys.h"
 
+#include "System/Clock.h"
 #include "game/Figures.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/LevelChoice.h"
 #include "game/PhysicsThread.h"
 #include "game/Scene.h"
 #include "game/ShellServices.h"
+#include "game/Sounds.h"
 
+#include <cstdio>
 #include <mutex>
+
+namespace {
+
+/// The level being played, built again from its start: its counters back to zero, a new
+/// runner; nothing of the spoiled attempt counts.
+void restartLevel() {
+    const int level = levelCounter;
+    clearScene();
+    chooseTitleLevel(level);
+    buildLevel();
+    spawnFigure();
+    std::fprintf(stderr, "Level %d restarted\n", level);
+    std::fflush(stderr);
+}
+
+void toggleMute() {
+    setSoundMuted(!soundMuted());
+    notice = soundMuted() ? OverlayNotice::SoundOff : OverlayNotice::SoundOn;
+    noticeUntil = static_cast<std::int64_t>(Quarn::CppHelpers::milliseconds()) + s_NoticeMs;
+}
+
+void chooseNeighbour(int step) {
+    if (gameState == GameTitle)
+        chooseTitleLevel(neighbourChoice(bestScores, titleLevel(), step));
+}
+
+} // namespace
 
 void handleKey(unsigned char key) {
     switch (key) {
@@ -33,6 +64,32 @@ void handleKey(unsigned char key) {
         if (shellServices.quit)
             shellServices.quit();
         break;
+    case 'r':
+        if (gameState == GamePlaying)
+            restartLevel();
+        break;
+    case 'm':
+        toggleMute();
+        break;
+    case 'h':
+        helpShown = !helpShown;
+        break;
+    default:
+        break;
+    }
+}
+
+void handleRawKey(unsigned char code) {
+    switch (code) {
+    case RawKeyF1:
+        helpShown = !helpShown;
+        break;
+    case RawKeyLeft:
+        chooseNeighbour(-1);
+        break;
+    case RawKeyRight:
+        chooseNeighbour(+1);
+        break;
     default:
         break;
     }
@@ -41,4 +98,9 @@ void handleKey(unsigned char key) {
 void onKeyPressed(unsigned char key) {
     std::lock_guard<WorldMutex> lock(worldMutex);
     handleKey(key);
+}
+
+void onRawKeyPressed(unsigned char code) {
+    std::lock_guard<WorldMutex> lock(worldMutex);
+    handleRawKey(code);
 }

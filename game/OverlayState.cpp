@@ -3,6 +3,7 @@
 #include "System/Clock.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
+#include "game/LevelChoice.h"
 #include "game/Pars.h"
 #include "game/PhysicsLoop.h"
 
@@ -20,5 +21,9 @@ OverlayState currentOverlayState() {
     s.par = parOf(levelCounter);
     s.framesPerSecond = framesPerSecond;
     s.stepsPerSecond = stepsPerSecond;
+    s.throwHint = !firstThrowMade;
+    s.help = helpShown;
+    s.titleLevel = gameState == GameTitle && titleHasChoice(bestScores) ? titleLevel() : -1;
+    s.notice = s.now < noticeUntil ? notice : OverlayNotice::None;
     return s;
 }

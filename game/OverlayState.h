@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+/// A short notice the overlay shows for a moment after a setting changed.
+enum class OverlayNotice { None, SoundOff, SoundOn };
+
+/// How long a notice stays on screen (ms).
+constexpr std::int64_t s_NoticeMs = 1500;
+
 /// The counters the overlay shows, copied under the world lock by the frame's locked block.
 struct OverlayState {
     int gameState = GameTitle;    ///< a GamePhase
@@ -17,6 +23,10 @@ struct OverlayState {
     int par = 0;                  ///< the level's par; 0 shows none
     float framesPerSecond = 0.0f; ///< frame rate while playing
     float stepsPerSecond = 0.0f;  ///< physics iterations per second while playing
+    bool throwHint = false;       ///< the player has never thrown: say how to
+    bool help = false;            ///< the key help is shown over the game
+    int titleLevel = -1;          ///< on the title, the level space starts; -1: no choice to show
+    OverlayNotice notice = OverlayNotice::None; ///< the notice on screen now
 };
 
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).

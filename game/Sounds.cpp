@@ -14,6 +14,7 @@ namespace {
 constexpr long s_MaxSoundBytes = 32L * 1024 * 1024;
 
 SoundPlayer s_Player = nullptr;
+bool s_Muted = false;
 std::vector<std::uint8_t> s_Buffers[s_GameSoundCount];
 
 const char* const s_SoundFiles[s_GameSoundCount] = {"throw.wav", "collide.wav", "win.wav",
@@ -37,6 +38,16 @@ bool isComplete(const std::vector<std::uint8_t>& bytes) {
 
 void setSoundPlayer(SoundPlayer player) {
     s_Player = player;
+}
+
+void setSoundMuted(bool muted) {
+    if (muted && !s_Muted && s_Player != nullptr)
+        s_Player(nullptr, 0, s_SoundFromMemoryAsync);
+    s_Muted = muted;
+}
+
+bool soundMuted() {
+    return s_Muted;
 }
 
 std::vector<std::uint8_t> loadSound(const char* path) {
@@ -82,11 +93,11 @@ const std::vector<std::uint8_t>& soundBuffer(GameSound sound) {
 
 void playSound(GameSound sound) {
     const std::vector<std::uint8_t>& buffer = soundBuffer(sound);
-    if (s_Player != nullptr && !buffer.empty())
+    if (s_Player != nullptr && !s_Muted && !buffer.empty())
         s_Player(buffer.data(), buffer.size(), s_SoundFromMemoryAsync);
 }
 
 void playSoundFile(const char* path) {
-    if (s_Player != nullptr)
+    if (s_Player != nullptr && !s_Muted)
         s_Player(path, 0, s_SoundFromFileAsync);
 }

@@ -38,8 +38,15 @@ void loadGameSounds(const char* folder);
 /// The buffer of one effect (empty until loaded).
 const std::vector<std::uint8_t>& soundBuffer(GameSound sound);
 
-/// Starts one effect from memory. Does nothing while the effect is not loaded.
+/// Starts one effect from memory. Does nothing while the effect is not loaded, or while the
+/// game is muted.
 void playSound(GameSound sound);
 
-/// Starts a sound file (the start-up silence) asynchronously.
+/// Starts a sound file (the start-up silence) asynchronously; nothing while muted.
 void playSoundFile(const char* path);
+
+/// Mutes or unmutes every sound of the game. Muting also stops the sound playing (the player
+/// is called with a null sound, which the platform's player takes as "stop").
+void setSoundMuted(bool muted);
+/// Whether the game is muted.
+bool soundMuted();

@@ -3,6 +3,20 @@
 #include <cstdio>
 
 const char* const overlayCreditsLine = "Tumblewreck - fling the poor guys, topple the crates";
+const char* const overlayHelpPointer = "F1 or h: keys";
+const char* const overlayThrowHint =
+    "Pull back like a sling: the guy flies away from the cursor. Click to throw.";
+const std::vector<const char*> overlayHelpLines = {
+    "Keys (F1 or h again: back to the game)",
+    "mouse: aim, pulling back like a sling   click: throw",
+    "space: start the level, or the next one",
+    "left, right (title): choose the level",
+    "r: restart the level   c: drop or send the runner",
+    "b: ragdoll boxes   e: walking camera (w a s d)",
+    "m: sound on or off   F11, Alt+Enter: fullscreen",
+    "gamepad: stick aims, A throws, Start is space, X is c",
+    "q, Esc (or Back twice on a gamepad): quit",
+};
 
 namespace {
 
@@ -30,6 +44,10 @@ void titleLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
     lines.push_back(
         line("(press space to start)", 0.22f, 0.4f, 0.05f, OverlayFont::Game, OverlayMix::AlphaTest));
     lines.push_back(line(overlayCreditsLine, 0.0f, 0.0f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
+    lines.push_back(line(overlayHelpPointer, 0.0f, 0.025f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
+    if (s.titleLevel >= 0)
+        lines.push_back(line(formatInt("Level %d   (left, right: choose)", s.titleLevel), 0.22f, 0.33f, 0.04f,
+                             OverlayFont::Game, OverlayMix::AlphaTest));
 }
 
 void levelCompleteLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
@@ -58,6 +76,25 @@ void playingLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
     std::snprintf(text, sizeof(text), "%.1f FPS %.0f iter/sec", static_cast<double>(s.framesPerSecond),
                   static_cast<double>(s.stepsPerSecond));
     lines.push_back(line(text, 0.04f, 0.01f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
+    // Across the top, over the sky: nothing of the scene stands there.
+    if (s.throwHint)
+        lines.push_back(line(overlayThrowHint, 0.02f, 0.95f, 0.025f, OverlayFont::Base, OverlayMix::Blend));
+}
+
+void noticeLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    const char* text = s.notice == OverlayNotice::SoundOff  ? "Sound off"
+                       : s.notice == OverlayNotice::SoundOn ? "Sound on"
+                                                            : nullptr;
+    if (text != nullptr)
+        lines.push_back(line(text, 0.78f, 0.88f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+}
+
+void helpLines(std::vector<OverlayLine>& lines) {
+    float y = 0.86f;
+    for (const char* text : overlayHelpLines) {
+        lines.push_back(line(text, 0.1f, y, 0.03f, OverlayFont::Base, OverlayMix::AlphaTest));
+        y -= 0.045f;
+    }
 }
 
 } // namespace
@@ -77,5 +114,8 @@ std::vector<OverlayLine> overlayLines(const OverlayState& state) {
     default:
         break;
     }
+    noticeLines(state, lines);
+    if (state.help)
+        helpLines(lines);
     return lines;
 }

@@ -28,6 +28,12 @@ struct OverlayLine {
 
 /// The words under the title prompt.
 extern const char* const overlayCreditsLine;
+/// The line above them that says where the key help is.
+extern const char* const overlayHelpPointer;
+/// What the playing screen says until the player's first throw.
+extern const char* const overlayThrowHint;
+/// The key help, top to bottom.
+extern const std::vector<const char*> overlayHelpLines;
 
 /// Milliseconds the title screen shows only the logo.
 constexpr std::int64_t titleTextDelay = 3000;

@@ -46,7 +46,9 @@ TEST(OverlayText, TitleShowsOnlyTheLogoForThreeSeconds) {
             EXPECT_TRUE(lines.empty()) << c.now;
             continue;
         }
-        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2].text, "F1 or h: keys") << "where the key help is, over the credits";
+        EXPECT_GT(lines[2].y, lines[1].y);
         EXPECT_EQ(lines[0].text, "(press space to start)");
         EXPECT_EQ(lines[0].font, OverlayFont::Game);
         EXPECT_EQ(lines[0].mix, OverlayMix::AlphaTest);
@@ -144,4 +146,68 @@ TEST(OverlayText, PlayingShowsTheRatesOnly) {
     EXPECT_FLOAT_EQ(lines[0].y, 0.01f);
     for (int state : {2, -2})
         EXPECT_TRUE(texts(OverlayState{state}).empty()) << state;
+}
+
+TEST(OverlayText, NewcomerLinesShowOnlyWhenTheirStateSaysSo) {
+    struct Case {
+        const char* what;
+        int phase;
+        bool hint, help;
+        int titleLevel;
+        OverlayNotice notice;
+        std::vector<std::string> expected; // texts beyond the phase's documented ones
+    } cases[] = {
+        {"no throw yet", GamePlaying, true, false, -1, OverlayNotice::None, {overlayThrowHint}},
+        {"thrown before", GamePlaying, false, false, -1, OverlayNotice::None, {}},
+        {"a hint has no place on the report", GameLevelComplete, true, false, -1, OverlayNotice::None, {}},
+        {"title with a choice",
+         GameTitle,
+         false,
+         false,
+         8,
+         OverlayNotice::None,
+         {"F1 or h: keys", "Level 8   (left, right: choose)"}},
+        {"title without one", GameTitle, false, false, -1, OverlayNotice::None, {"F1 or h: keys"}},
+        {"muted", GamePlaying, false, false, -1, OverlayNotice::SoundOff, {"Sound off"}},
+        {"unmuted on the title",
+         GameTitle,
+         false,
+         false,
+         -1,
+         OverlayNotice::SoundOn,
+         {"F1 or h: keys", "Sound on"}},
+    };
+    for (const Case& c : cases) {
+        OverlayState s;
+        s.gameState = c.phase;
+        s.startTime = 0;
+        s.now = 10000;
+        s.throwHint = c.hint;
+        s.help = c.help;
+        s.titleLevel = c.titleLevel;
+        s.notice = c.notice;
+        std::vector<std::string> texts;
+        for (const OverlayLine& l : overlayLines(s))
+            texts.push_back(l.text);
+        const std::size_t documented = c.phase == GameTitle ? 2 : c.phase == GamePlaying ? 1 : 5;
+        ASSERT_GE(texts.size(), documented) << c.what;
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(documented), texts.end()),
+                  c.expected)
+            << c.what;
+    }
+}
+
+TEST(OverlayText, HelpListsTheKeysOverEveryPhaseAndEndsTheList) {
+    for (int phase : {GameTitle, GamePlaying, GameLevelComplete}) {
+        OverlayState s;
+        s.gameState = phase;
+        s.help = true;
+        const std::vector<OverlayLine> lines = overlayLines(s);
+        ASSERT_GE(lines.size(), overlayHelpLines.size());
+        const std::size_t first = lines.size() - overlayHelpLines.size();
+        for (std::size_t i = 0; i < overlayHelpLines.size(); ++i)
+            EXPECT_EQ(lines[first + i].text, overlayHelpLines[i]);
+        EXPECT_GT(lines[first].y, lines.back().y) << "top to bottom";
+        EXPECT_GT(lines.back().y, 0.04f) << "above the rates line";
+    }
 }
