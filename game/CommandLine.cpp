@@ -12,6 +12,7 @@ RequestedSize parseCommandLine(int argc, const char* const* argv, std::FILE* log
         if (std::strcmp(argv[i], "-size") == 0 && i + 2 < argc) {
             size.width = static_cast<std::uint32_t>(std::atoi(argv[i + 1]));
             size.height = static_cast<std::uint32_t>(std::atoi(argv[i + 2]));
+            size.sizeGiven = true;
             std::fprintf(log, "- Requested resolution: %ux%u\n", size.width, size.height);
             i += 3;
         } else if (std::strcmp(argv[i], "-fullscreen") == 0) {

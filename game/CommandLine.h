@@ -8,6 +8,7 @@ struct RequestedSize {
     std::uint32_t width = 1024;
     std::uint32_t height = 768;
     bool fullscreen = false; ///< start in desktop fullscreen ("-fullscreen")
+    bool sizeGiven = false;  ///< a "-size" set width and height (they win over a remembered window)
 };
 
 /// Scans the arguments after the program name for "-size W H" and "-fullscreen" (which

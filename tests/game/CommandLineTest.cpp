@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -28,6 +30,7 @@ TEST_P(CommandLineCases, SetsSizeAndLogsEachAcceptedOption) {
     EXPECT_EQ(size.height, c.height);
     EXPECT_EQ(log.text(), c.log);
     EXPECT_EQ(size.fullscreen, c.fullscreen);
+    EXPECT_EQ(size.sizeGiven, std::string(c.log).find("Requested resolution") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
