@@ -2,6 +2,8 @@
 
 #include "Platform/gpu/LetterboxCopy.h"
 #include "Platform/gpu/MatrixHelpers.h"
+#include "Platform/gpu/ResourceFactory.h"
+#include "Platform/gpu/WorkCounter.h"
 #include "Platform/gpu/effect/FixedFunction.h"
 #include "Platform/gpu/effect/ShaderProgram.h"
 #include "System/Assert.h"
@@ -10,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace Quarn {
@@ -19,65 +22,14 @@ Device* Device::s_Current = nullptr;
 
 namespace {
 
-/// A GL buffer of `length` uninitialised bytes, or 0 when the driver cannot make it.
-GLuint createBufferStorage(GLsizeiptr length) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, GL_STATIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteBuffers(1, &name);
-        return 0;
-    }
-    return name;
-}
-
 /// Binds `framebuffer` for reading with the colour surface `picture` as its attachment 0.
 void readFrom(GLuint framebuffer, const Surface& picture) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.glTexture(), 0);
 }
 
-/// Storage for `levels` levels of the bound 2D texture (depth-stencil or colour), made at once
-/// where the driver can: given level by level, the driver first guesses the chain from level 0
-/// and may lay the storage out again as the other levels come, touching it all twice.
-void allocateLevels(UINT width, UINT height, UINT levels, bool depth) {
-    const GLenum format = depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8;
-    if (!depth && levels == 1) {
-        // Unsized, a single level is kept blue first as given (sized storage would be red
-        // first), like the back buffer: pictures copy between them byte for byte, and the
-        // software rasteriser scales them on its fast path.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        return;
-    }
-    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")) {
-        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), format, static_cast<GLsizei>(width),
-                       static_cast<GLsizei>(height));
-        return;
-    }
-    for (UINT l = 0; l < levels; ++l) {
-        const GLsizei w = static_cast<GLsizei>(std::max(1u, width >> l)),
-                      h = static_cast<GLsizei>(std::max(1u, height >> l));
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(format), w, h, 0,
-                     depth ? GL_DEPTH_STENCIL : GL_BGRA, depth ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_BYTE,
-                     nullptr);
-    }
-}
-
 constexpr int s_MaxTargets = 4;
 constexpr int s_AttributeSlots = 5;
-
-/// Replaces a held reference: takes one on `next`, drops the one on `held`.
-template <typename T> void hold(T*& held, T* next) {
-    if (next != nullptr)
-        next->AddRef();
-    if (held != nullptr)
-        held->Release();
-    held = next;
-}
 
 GLenum blendFactor(DWORD d3dBlend) {
     switch (d3dBlend) {
@@ -140,9 +92,6 @@ struct Device::State {
     std::thread::id contextThread = std::this_thread::get_id();
     UINT width = 0, height = 0;
     GLuint drawFbo = 0, readFbo = 0, vao = 0, stageSampler = 0;
-    GLuint counters[3] = {}; ///< work-count queries: vertices, triangles, fragments (0: none yet)
-    bool counting = false;
-    GLint maxTextureSize = 0;
     Surface* backBuffer = nullptr;
     Surface* depthBuffer = nullptr;
     /// Whether the back buffer's and depth buffer's own storage exists (see storeOwnBuffers).
@@ -174,6 +123,8 @@ struct Device::State {
     FixedFunction fixedFunction;
     LetterboxCopy letterbox;
     std::unique_ptr<ProgramCache> programs;
+    ResourceFactory resources;
+    WorkCounter work;
     bool inScene = false;
 
     D3DXMATRIX* slot(D3DTRANSFORMSTATETYPE state) {
@@ -443,7 +394,7 @@ bool Device::State::prepareDraw() {
     return true;
 }
 
-Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) : m_State(new State) {
+Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) {
     if (epoxy_gl_version() < 33)
         throw Errors::Fatal("Device - OpenGL 3.3 or later is needed (the context offers %d.%d)",
                             epoxy_gl_version() / 10, epoxy_gl_version() % 10);
@@ -451,6 +402,7 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
         throw Errors::Fatal("Device - the OpenGL context lacks clip control (GL_ARB_clip_control)");
     if (width == 0 || height == 0)
         throw Errors::Fatal("Device - back buffer of %ux%u pixels requested", width, height);
+    m_State.reset(new State);
     State& s = *m_State;
     s.programs = std::move(programs);
     std::string log;
@@ -462,7 +414,6 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     }
     s.width = width;
     s.height = height;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &s.maxTextureSize);
     // Depth in [0, 1] and normalised y = +1 on row 0, the top of every picture.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glGenFramebuffers(1, &s.drawFbo);
@@ -488,8 +439,8 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     desc.Format = D3DFMT_D24S8;
     desc.Usage = D3DUSAGE_DEPTHSTENCIL;
     s.depthBuffer = new Surface(0, depth, desc);
-    hold(s.targets[0], s.backBuffer);
-    hold(s.depth, s.depthBuffer);
+    replaceReference(s.targets[0], s.backBuffer);
+    replaceReference(s.depth, s.depthBuffer);
     s.viewport[2] = static_cast<GLint>(width);
     s.viewport[3] = static_cast<GLint>(height);
 
@@ -524,11 +475,11 @@ Device::~Device() {
     if (s_Current == this)
         s_Current = nullptr;
     for (Surface*& t : s.targets)
-        hold(t, static_cast<Surface*>(nullptr));
-    hold(s.depth, static_cast<Surface*>(nullptr));
-    hold(s.stageTexture, static_cast<Texture*>(nullptr));
-    hold(s.stream, static_cast<VertexBuffer*>(nullptr));
-    hold(s.indices, static_cast<IndexBuffer*>(nullptr));
+        replaceReference(t, static_cast<Surface*>(nullptr));
+    replaceReference(s.depth, static_cast<Surface*>(nullptr));
+    replaceReference(s.stageTexture, static_cast<Texture*>(nullptr));
+    replaceReference(s.stream, static_cast<VertexBuffer*>(nullptr));
+    replaceReference(s.indices, static_cast<IndexBuffer*>(nullptr));
     s.backBuffer->Release();
     s.depthBuffer->Release();
     s.fixedFunction.destroy();
@@ -538,8 +489,6 @@ Device::~Device() {
     glDeleteFramebuffers(1, &s.readFbo);
     glDeleteVertexArrays(1, &s.vao);
     glDeleteSamplers(1, &s.stageSampler);
-    if (s.counters[0] != 0)
-        glDeleteQueries(3, s.counters);
 }
 
 Device* Device::current() {
@@ -635,7 +584,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
 HRESULT Device::SetTexture(DWORD stage, Texture* texture) {
     if (stage != 0)
         return D3DERR_INVALIDCALL;
-    hold(m_State->stageTexture, texture);
+    replaceReference(m_State->stageTexture, texture);
     return D3D_OK;
 }
 
@@ -655,73 +604,17 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                               D3DPOOL pool, Texture** texture, void* shared) {
-    if (texture == nullptr)
-        return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    State& s = *m_State;
-    bool colour =
-        format == D3DFMT_A8R8G8B8 && (usage & ~(D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_RENDERTARGET)) == 0;
-    bool depth = format == D3DFMT_D24S8 && usage == D3DUSAGE_DEPTHSTENCIL && levels <= 1;
-    bool colourless = format == D3DFMT_NULL && usage == D3DUSAGE_RENDERTARGET && levels <= 1;
-    if ((!colour && !depth && !colourless) || shared != nullptr || width == 0 || height == 0 ||
-        width > static_cast<UINT>(s.maxTextureSize) || height > static_cast<UINT>(s.maxTextureSize))
-        return D3DERR_INVALIDCALL;
-    if (colourless) {
-        // Nothing to store: bound, it only sets the size that draws cover.
-        *texture = new Texture(0, width, height, 1, usage, format, pool);
-        return D3D_OK;
-    }
-    UINT chain = 1;
-    while ((std::max(width, height) >> chain) > 0)
-        ++chain;
-    if (levels > chain)
-        return D3DERR_INVALIDCALL;
-    UINT glLevels = depth ? 1 : ((levels == 0 || (usage & D3DUSAGE_AUTOGENMIPMAP)) ? chain : levels);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0 + Texture::s_UploadUnit);
-    glBindTexture(GL_TEXTURE_2D, name);
-    allocateLevels(width, height, glLevels, depth);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
-    glActiveTexture(GL_TEXTURE0);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &name);
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    // A texture that makes its own mipmaps shows one level, as on the original platform.
-    UINT visible = (usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : glLevels;
-    *texture = new Texture(name, width, height, visible, usage, format, pool);
-    return D3D_OK;
+    return m_State->resources.createTexture(width, height, levels, usage, format, pool, texture, shared);
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** buffer,
                                    void* shared) {
-    if (buffer == nullptr)
-        return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (length == 0 || shared != nullptr)
-        return D3DERR_INVALIDCALL;
-    GLuint name = createBufferStorage(length);
-    if (name == 0)
-        return D3DERR_OUTOFVIDEOMEMORY;
-    *buffer = new VertexBuffer(name, length, fvf);
-    return D3D_OK;
+    return m_State->resources.createVertexBuffer(length, fvf, buffer, shared);
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IndexBuffer** buffer, void* shared) {
-    if (buffer == nullptr)
-        return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (length == 0 || format != D3DFMT_INDEX16 || shared != nullptr)
-        return D3DERR_INVALIDCALL;
-    GLuint name = createBufferStorage(length);
-    if (name == 0)
-        return D3DERR_OUTOFVIDEOMEMORY;
-    *buffer = new IndexBuffer(name, length);
-    return D3D_OK;
+    return m_State->resources.createIndexBuffer(length, format, buffer, shared);
 }
 
 HRESULT Device::GetRenderTarget(DWORD index, Surface** surface) {
@@ -739,7 +632,7 @@ HRESULT Device::SetRenderTarget(DWORD index, Surface* surface) {
     if (index >= s_MaxTargets || (index == 0 && surface == nullptr) ||
         (surface != nullptr && surface->isDepth()))
         return D3DERR_INVALIDCALL;
-    hold(s.targets[index], surface);
+    replaceReference(s.targets[index], surface);
     s.targetsChanged = true;
     if (index == 0) {
         D3DSURFACE_DESC desc;
@@ -764,7 +657,7 @@ HRESULT Device::GetDepthStencilSurface(Surface** surface) {
 HRESULT Device::SetDepthStencilSurface(Surface* surface) {
     if (surface != nullptr && !surface->isDepth())
         return D3DERR_INVALIDCALL;
-    hold(m_State->depth, surface);
+    replaceReference(m_State->depth, surface);
     m_State->targetsChanged = true;
     return D3D_OK;
 }
@@ -781,14 +674,14 @@ HRESULT Device::SetFVF(DWORD fvf) {
 HRESULT Device::SetStreamSource(UINT stream, VertexBuffer* buffer, UINT offset, UINT stride) {
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    hold(m_State->stream, buffer);
+    replaceReference(m_State->stream, buffer);
     m_State->streamOffset = offset;
     m_State->streamStride = stride;
     return D3D_OK;
 }
 
 HRESULT Device::SetIndices(IndexBuffer* buffer) {
-    hold(m_State->indices, buffer);
+    replaceReference(m_State->indices, buffer);
     return D3D_OK;
 }
 
@@ -834,48 +727,15 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
 }
 
 void Device::finish() {
-    glFinish();
+    m_State->work.finish();
 }
-
-namespace {
-
-/// What the work-count queries count, in the order of WorkCounts.
-const GLenum s_CountedWork[3] = {GL_VERTEX_SHADER_INVOCATIONS_ARB, GL_CLIPPING_INPUT_PRIMITIVES_ARB,
-                                 GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
-
-bool driverCountsWork() {
-    return epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
-}
-
-} // namespace
 
 void Device::beginCounting() {
-    State& s = *m_State;
-    if (s.counting)
-        endCounting();
-    if (!driverCountsWork())
-        return;
-    if (s.counters[0] == 0)
-        glGenQueries(3, s.counters);
-    for (int c = 0; c < 3; ++c)
-        glBeginQuery(s_CountedWork[c], s.counters[c]);
-    s.counting = true;
+    m_State->work.begin();
 }
 
 Device::WorkCounts Device::endCounting() {
-    State& s = *m_State;
-    WorkCounts counts;
-    if (!s.counting)
-        return counts;
-    s.counting = false;
-    long long* fields[3] = {&counts.vertices, &counts.triangles, &counts.fragments};
-    for (int c = 0; c < 3; ++c) {
-        glEndQuery(s_CountedWork[c]);
-        GLuint64 value = 0;
-        glGetQueryObjectui64v(s.counters[c], GL_QUERY_RESULT, &value);
-        *fields[c] = static_cast<long long>(value);
-    }
-    return counts;
+    return m_State->work.end();
 }
 
 UINT Device::backBufferWidth() const {

@@ -30,5 +30,15 @@ private:
     DWORD m_RefCount = 1;
 };
 
+/// Replaces a held reference: takes one on `next`, then drops the one on `held` (either may be
+/// null), so that holding the same object again never lets it go.
+template <typename T_Resource> void replaceReference(T_Resource*& held, T_Resource* next) {
+    if (next != nullptr)
+        next->AddRef();
+    if (held != nullptr)
+        held->Release();
+    held = next;
+}
+
 } // namespace Platform
 } // namespace Quarn
