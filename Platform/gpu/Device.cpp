@@ -1,8 +1,9 @@
 #include "Platform/gpu/Device.h"
 
+#include "Platform/gpu/DeviceStates.h"
 #include "Platform/gpu/LetterboxCopy.h"
-#include "Platform/gpu/MatrixHelpers.h"
 #include "Platform/gpu/ResourceFactory.h"
+#include "Platform/gpu/VertexFormat.h"
 #include "Platform/gpu/WorkCounter.h"
 #include "Platform/gpu/effect/FixedFunction.h"
 #include "Platform/gpu/effect/ShaderProgram.h"
@@ -12,7 +13,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 namespace Quarn {
@@ -29,69 +29,13 @@ void readFrom(GLuint framebuffer, const Surface& picture) {
 }
 
 constexpr int s_MaxTargets = 4;
-constexpr int s_AttributeSlots = 5;
-
-GLenum blendFactor(DWORD d3dBlend) {
-    switch (d3dBlend) {
-    case D3DBLEND_ZERO:
-        return GL_ZERO;
-    case D3DBLEND_SRCCOLOR:
-        return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR:
-        return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA:
-        return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    default:
-        return GL_ONE;
-    }
-}
-
-float bitsToFloat(DWORD bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-/// One vertex field of a format code: attribute slot (-1: skipped), floats, byte offset.
-struct Field {
-    int slot;
-    int floats;
-    int offset;
-};
-
-/// Splits a vertex format code into its fields; false for codes this device cannot draw.
-bool decodeFvf(DWORD fvf, std::vector<Field>& fields) {
-    const DWORD known = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEXCOUNT_MASK | 0xffff0000u;
-    if ((fvf & ~known) != 0 || (fvf & D3DFVF_XYZ) == 0)
-        return false;
-    fields.clear();
-    int offset = 0;
-    fields.push_back({0, 3, offset});
-    offset += 12;
-    if (fvf & D3DFVF_NORMAL) {
-        fields.push_back({1, 3, offset});
-        offset += 12;
-    }
-    DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (sets > 8)
-        return false;
-    static const int s_Floats[4] = {2, 3, 4, 1};
-    for (DWORD set = 0; set < sets; ++set) {
-        int floats = s_Floats[(fvf >> (16 + 2 * set)) & 3];
-        fields.push_back({set < 3 ? static_cast<int>(2 + set) : -1, floats, offset});
-        offset += floats * 4;
-    }
-    return true;
-}
 
 } // namespace
 
 struct Device::State {
     std::thread::id contextThread = std::this_thread::get_id();
     UINT width = 0, height = 0;
-    GLuint drawFbo = 0, readFbo = 0, vao = 0, stageSampler = 0;
+    GLuint drawFbo = 0, readFbo = 0, vao = 0;
     Surface* backBuffer = nullptr;
     Surface* depthBuffer = nullptr;
     /// Whether the back buffer's and depth buffer's own storage exists (see storeOwnBuffers).
@@ -107,14 +51,9 @@ struct Device::State {
     int windowFits = -1;
     GLenum clipOrigin = GL_UPPER_LEFT;
 
-    D3DXMATRIX world, view, projection, texture0;
-    DWORD renderStates[256] = {};
-    DWORD stageStates[32] = {};
-    DWORD samplerStates[16] = {};
-    Texture* stageTexture = nullptr;
+    DeviceStates states;
 
-    DWORD fvf = 0;
-    std::vector<Field> fields;
+    VertexFormat format;
     VertexBuffer* stream = nullptr;
     UINT streamOffset = 0, streamStride = 0;
     IndexBuffer* indices = nullptr;
@@ -126,21 +65,6 @@ struct Device::State {
     ResourceFactory resources;
     WorkCounter work;
     bool inScene = false;
-
-    D3DXMATRIX* slot(D3DTRANSFORMSTATETYPE state) {
-        switch (state) {
-        case D3DTS_WORLD:
-            return &world;
-        case D3DTS_VIEW:
-            return &view;
-        case D3DTS_PROJECTION:
-            return &projection;
-        case D3DTS_TEXTURE0:
-            return &texture0;
-        default:
-            return nullptr;
-        }
-    }
 
     /// The back buffer as the letterbox copy reads it.
     LetterboxCopy::Picture picture() const {
@@ -154,8 +78,6 @@ struct Device::State {
     bool windowFramebufferFits();
     HRESULT readWindow(std::vector<std::uint8_t>& rgba);
     void copyWindowToBackBuffer();
-    void applyRenderStates();
-    void applySampler();
     bool prepareDraw();
 };
 
@@ -300,97 +222,18 @@ void Device::State::copyWindowToBackBuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Device::State::applyRenderStates() {
-    // GL judges facing as seen on screen with either origin of clip control (the device tests
-    // pin down the upper-left one of off-screen targets, the window tests the lower-left one of
-    // the window): culling clockwise triangles means counter-clockwise fronts.
-    DWORD cull = renderStates[D3DRS_CULLMODE];
-    if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(cull == D3DCULL_CW ? GL_CCW : GL_CW);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-    if (renderStates[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(renderStates[D3DRS_SRCBLEND]), blendFactor(renderStates[D3DRS_DESTBLEND]));
-    } else {
-        glDisable(GL_BLEND);
-    }
-    float slope = bitsToFloat(renderStates[D3DRS_SLOPESCALEDEPTHBIAS]);
-    float bias = bitsToFloat(renderStates[D3DRS_DEPTHBIAS]);
-    if (slope != 0.0f || bias != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        // The bias is in depth units of [0, 1]; GL counts steps of the 24-bit depth buffer.
-        glPolygonOffset(slope, bias * 16777216.0f);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    // Without a depth buffer every pixel passes, as it does in a framebuffer that has none
-    // (the window's always has one).
-    if (depth != nullptr)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    const DWORD channels = renderStates[D3DRS_COLORWRITEENABLE];
-    glColorMask((channels & D3DCOLORWRITEENABLE_RED) != 0, (channels & D3DCOLORWRITEENABLE_GREEN) != 0,
-                (channels & D3DCOLORWRITEENABLE_BLUE) != 0, (channels & D3DCOLORWRITEENABLE_ALPHA) != 0);
-}
-
-void Device::State::applySampler() {
-    auto wrap = [](DWORD a) { return a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
-    DWORD minF = samplerStates[D3DSAMP_MINFILTER], magF = samplerStates[D3DSAMP_MAGFILTER],
-          mipF = samplerStates[D3DSAMP_MIPFILTER];
-    GLint min = minF == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    if (mipF == D3DTEXF_POINT)
-        min = minF == D3DTEXF_LINEAR ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else if (mipF == D3DTEXF_LINEAR)
-        min = minF == D3DTEXF_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(stageSampler, GL_TEXTURE_MIN_FILTER, min);
-    glSamplerParameteri(stageSampler, GL_TEXTURE_MAG_FILTER, magF == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(stageSampler, GL_TEXTURE_WRAP_S, wrap(samplerStates[D3DSAMP_ADDRESSU]));
-    glSamplerParameteri(stageSampler, GL_TEXTURE_WRAP_T, wrap(samplerStates[D3DSAMP_ADDRESSV]));
-}
-
 bool Device::State::prepareDraw() {
-    if (!bindTargets() || stream == nullptr || streamStride == 0 || fields.empty())
+    if (!bindTargets() || stream == nullptr || streamStride == 0 || format.empty())
         return false;
-    applyRenderStates();
+    states.applyRenderStates(depth != nullptr);
     const ShaderProgram& program = effectProgram != nullptr ? *effectProgram : fixedFunction.program();
     glUseProgram(program.program);
-    bool alphaTest = renderStates[D3DRS_ALPHATESTENABLE] != 0;
-    glUniform1i(program.alphaFunc,
-                static_cast<GLint>(alphaTest ? renderStates[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS)));
-    glUniform1f(program.alphaRef, static_cast<float>(renderStates[D3DRS_ALPHAREF] & 0xff));
-    if (effectProgram == nullptr) {
-        D3DXMATRIX wvp;
-        D3DXMatrixMultiply(&wvp, &world, &view);
-        D3DXMatrixMultiply(&wvp, &wvp, &projection);
-        fixedFunction.upload(wvp, texture0, stageStates, renderStates[D3DRS_TEXTUREFACTOR],
-                             stageTexture != nullptr);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, stageTexture != nullptr ? stageTexture->glTexture() : 0);
-        applySampler();
-        glBindSampler(0, stageSampler);
-    }
+    states.applyAlphaTest(program);
+    if (effectProgram == nullptr)
+        states.applyFixedFunction(fixedFunction);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, stream->glBuffer());
-    bool used[s_AttributeSlots] = {};
-    for (const Field& f : fields) {
-        if (f.slot < 0)
-            continue;
-        used[f.slot] = true;
-        glEnableVertexAttribArray(static_cast<GLuint>(f.slot));
-        glVertexAttribPointer(static_cast<GLuint>(f.slot), f.floats, GL_FLOAT, GL_FALSE,
-                              static_cast<GLsizei>(streamStride),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(streamOffset + f.offset)));
-    }
-    for (int s = 0; s < s_AttributeSlots; ++s)
-        if (!used[s])
-            glDisableVertexAttribArray(static_cast<GLuint>(s));
+    format.bindAttributes(streamOffset, streamStride);
     return true;
 }
 
@@ -419,7 +262,6 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     glGenFramebuffers(1, &s.drawFbo);
     glGenFramebuffers(1, &s.readFbo);
     glGenVertexArrays(1, &s.vao);
-    glGenSamplers(1, &s.stageSampler);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
     GLuint colour = 0, depth = 0;
@@ -444,28 +286,6 @@ Device::Device(UINT width, UINT height, std::unique_ptr<ProgramCache> programs) 
     s.viewport[2] = static_cast<GLint>(width);
     s.viewport[3] = static_cast<GLint>(height);
 
-    D3DXMatrixIdentity(&s.world);
-    D3DXMatrixIdentity(&s.view);
-    D3DXMatrixIdentity(&s.projection);
-    D3DXMatrixIdentity(&s.texture0);
-    s.renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    s.renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    s.renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-    s.renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-    s.renderStates[D3DRS_LIGHTING] = 1;
-    s.renderStates[D3DRS_TEXTUREFACTOR] = 0xffffffffu;
-    s.renderStates[D3DRS_COLORWRITEENABLE] = D3DCOLORWRITEENABLE_ALL;
-    s.stageStates[D3DTSS_COLOROP] = D3DTOP_MODULATE;
-    s.stageStates[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    s.stageStates[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-    s.stageStates[D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
-    s.stageStates[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    s.stageStates[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    s.samplerStates[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
-    s.samplerStates[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
-    s.samplerStates[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
-    s.samplerStates[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-    s.samplerStates[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
     if (s_Current == nullptr)
         s_Current = this;
 }
@@ -477,7 +297,6 @@ Device::~Device() {
     for (Surface*& t : s.targets)
         replaceReference(t, static_cast<Surface*>(nullptr));
     replaceReference(s.depth, static_cast<Surface*>(nullptr));
-    replaceReference(s.stageTexture, static_cast<Texture*>(nullptr));
     replaceReference(s.stream, static_cast<VertexBuffer*>(nullptr));
     replaceReference(s.indices, static_cast<IndexBuffer*>(nullptr));
     s.backBuffer->Release();
@@ -488,7 +307,6 @@ Device::~Device() {
     glDeleteFramebuffers(1, &s.drawFbo);
     glDeleteFramebuffers(1, &s.readFbo);
     glDeleteVertexArrays(1, &s.vao);
-    glDeleteSamplers(1, &s.stageSampler);
 }
 
 Device* Device::current() {
@@ -552,54 +370,31 @@ HRESULT Device::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR colo
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX* matrix) {
-    D3DXMATRIX* slot = m_State->slot(state);
-    if (slot == nullptr || matrix == nullptr)
-        return D3DERR_INVALIDCALL;
-    *slot = *matrix;
-    return D3D_OK;
+    return m_State->states.setTransform(state, matrix);
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DXMATRIX* matrix) const {
-    D3DXMATRIX* slot = m_State->slot(state);
-    if (slot == nullptr || matrix == nullptr)
-        return D3DERR_INVALIDCALL;
-    *matrix = *slot;
-    return D3D_OK;
+    return m_State->states.getTransform(state, matrix);
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= 256)
-        return D3DERR_INVALIDCALL;
-    m_State->renderStates[state] = value;
-    return D3D_OK;
+    return m_State->states.setRenderState(state, value);
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
-    if (state >= 256 || value == nullptr)
-        return D3DERR_INVALIDCALL;
-    *value = m_State->renderStates[state];
-    return D3D_OK;
+    return m_State->states.getRenderState(state, value);
 }
 
 HRESULT Device::SetTexture(DWORD stage, Texture* texture) {
-    if (stage != 0)
-        return D3DERR_INVALIDCALL;
-    replaceReference(m_State->stageTexture, texture);
-    return D3D_OK;
+    return m_State->states.setTexture(stage, texture);
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage != 0 || type >= 32)
-        return D3DERR_INVALIDCALL;
-    m_State->stageStates[type] = value;
-    return D3D_OK;
+    return m_State->states.setTextureStageState(stage, type, value);
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler != 0 || type >= 16)
-        return D3DERR_INVALIDCALL;
-    m_State->samplerStates[type] = value;
-    return D3D_OK;
+    return m_State->states.setSamplerState(sampler, type, value);
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -663,12 +458,7 @@ HRESULT Device::SetDepthStencilSurface(Surface* surface) {
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {
-    if (!decodeFvf(fvf, m_State->fields)) {
-        m_State->fields.clear();
-        return D3DERR_INVALIDCALL;
-    }
-    m_State->fvf = fvf;
-    return D3D_OK;
+    return m_State->format.set(fvf) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT Device::SetStreamSource(UINT stream, VertexBuffer* buffer, UINT offset, UINT stride) {
