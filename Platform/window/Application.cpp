@@ -2,13 +2,18 @@
 
 #include "Platform/gpu/Letterbox.h"
 #include "Platform/gpu/effect/ProgramCache.h"
+#include "Platform/window/DoublePress.h"
 #include "Platform/window/DriverNotices.h"
+#include "Platform/window/Gamepads.h"
+#include "Platform/window/PadCursor.h"
 #include "Platform/window/WindowContext.h"
+#include "System/Clock.h"
 #include "System/Fatal.h"
 
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +54,12 @@ bool isFullscreenKey(const SDL_Keysym& key) {
 
 constexpr const char* s_GlThreadOption = "mesa_glthread";
 
+/// Back pressed twice within this time quits.
+constexpr std::uint64_t s_BackTwiceMs = 2000;
+/// The keys the pad's Start and west buttons stand for.
+constexpr unsigned char s_StartKey = ' ';
+constexpr unsigned char s_WestKey = 'c';
+
 /// The GL context, made with the driver's notice of the GL-thread option kept out of the log.
 SDL_GLContext createContext(SDL_Window* window) {
     DriverNotices notices(std::string("ATTENTION: default value of option ") + s_GlThreadOption);
@@ -73,8 +84,27 @@ struct Application::State {
     KeyboardCallback keyboard;
     MouseCallback mouse;
     MessageCallback message;
+    Gamepads pads;
+    PadCursor cursor;
+    DoublePress backTwice{s_BackTwiceMs};
+    /// When the pad last moved the cursor or found the stick resting (none yet: no turn).
+    std::uint64_t lastPadTurn = 0;
+    bool padTurned = false;
+    /// The window's size when not fullscreen, kept while it is and after it has closed.
+    int windowedWidth = 0, windowedHeight = 0;
+    /// Whether the window was fullscreen when it closed.
+    bool closedFullscreen = false;
 
     void handle(const SDL_Event& e);
+    /// A key down or up as the keyboard gives it: the raw message, then its character (if it
+    /// has one); Esc quits.
+    void key(SDL_Scancode code, int character, bool down);
+    /// The mouse callback with the buttons' state at (x, y).
+    void reportMouse(int x, int y);
+    void padButton(const Gamepads::ButtonEvent& event);
+    /// Moves the cursor by the stick for the time since the last turn.
+    void stepPad();
+    bool isFullscreen() const;
     /// True when the key event was the framework's own (and has been acted on).
     bool ownKey(const SDL_KeyboardEvent& key);
     void toggleFullscreen();
@@ -100,13 +130,26 @@ bool Application::State::ownKey(const SDL_KeyboardEvent& key) {
     return true;
 }
 
+bool Application::State::isFullscreen() const {
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void Application::State::toggleFullscreen() {
     if (window == nullptr)
         return;
-    const bool on = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    const bool on = isFullscreen();
+    // Fullscreen, the window reports the screen's size; the size to come back to is kept here.
+    if (!on)
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::fprintf(stderr, "Application - cannot %s fullscreen (%s)\n", on ? "leave" : "enter",
                      SDL_GetError());
+        return;
+    }
+    // Left alone, a window can come back at the screen's size (SDL's off-screen driver) or at
+    // its old size although another was asked for while it was fullscreen.
+    if (on)
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
 }
 
 void Application::State::toBackBuffer(int pointX, int pointY, int& x, int& y) const {
@@ -134,19 +177,10 @@ void Application::State::handle(const SDL_Event& e) {
             quit = true;
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (ownKey(e.key))
-            break;
-        bool down = e.type == SDL_KEYDOWN;
-        if (message)
-            message(down, static_cast<unsigned char>(e.key.keysym.scancode & 0xff));
-        int c = keyCharacter(e.key.keysym.sym);
-        if (c >= 0 && keyboard)
-            keyboard(static_cast<unsigned char>(c), down);
-        if (down && e.key.keysym.sym == SDLK_ESCAPE)
-            quit = true;
+    case SDL_KEYUP:
+        if (!ownKey(e.key))
+            key(e.key.keysym.scancode, keyCharacter(e.key.keysym.sym), e.type == SDL_KEYDOWN);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -160,20 +194,68 @@ void Application::State::handle(const SDL_Event& e) {
             break;
         int x = 0, y = 0;
         toBackBuffer(e.button.x, e.button.y, x, y);
-        if (mouse)
-            mouse(buttons[0], buttons[1], buttons[2], x, y);
+        cursor.follow(x, y);
+        reportMouse(x, y);
         break;
     }
-    case SDL_MOUSEMOTION:
-        if (withMotion && mouse) {
-            int x = 0, y = 0;
-            toBackBuffer(e.motion.x, e.motion.y, x, y);
-            mouse(buttons[0], buttons[1], buttons[2], x, y);
-        }
+    case SDL_MOUSEMOTION: {
+        int x = 0, y = 0;
+        toBackBuffer(e.motion.x, e.motion.y, x, y);
+        cursor.follow(x, y);
+        if (withMotion)
+            reportMouse(x, y);
         break;
+    }
     default:
+        padButton(pads.handle(e));
         break;
     }
+}
+
+void Application::State::key(SDL_Scancode code, int character, bool down) {
+    if (message)
+        message(down, static_cast<unsigned char>(code & 0xff));
+    if (character >= 0 && keyboard)
+        keyboard(static_cast<unsigned char>(character), down);
+    if (down && character == SDLK_ESCAPE)
+        quit = true;
+}
+
+void Application::State::reportMouse(int x, int y) {
+    if (mouse)
+        mouse(buttons[0], buttons[1], buttons[2], x, y);
+}
+
+void Application::State::padButton(const Gamepads::ButtonEvent& event) {
+    switch (event.button) {
+    case Gamepads::Button::South:
+        buttons[0] = event.down;
+        reportMouse(cursor.x(), cursor.y());
+        break;
+    case Gamepads::Button::Start:
+        key(SDL_SCANCODE_SPACE, s_StartKey, event.down);
+        break;
+    case Gamepads::Button::West:
+        key(SDL_SCANCODE_C, s_WestKey, event.down);
+        break;
+    case Gamepads::Button::Back:
+        if (event.down && backTwice.press(CppHelpers::milliseconds()))
+            quit = true;
+        break;
+    case Gamepads::Button::None:
+        break;
+    }
+}
+
+void Application::State::stepPad() {
+    const std::uint64_t now = CppHelpers::milliseconds();
+    const double elapsed = padTurned ? static_cast<double>(now - lastPadTurn) : 0.0;
+    lastPadTurn = now;
+    padTurned = true;
+    int stickX = 0, stickY = 0;
+    pads.leftStick(stickX, stickY);
+    if (cursor.step(stickX, stickY, elapsed) && withMotion)
+        reportMouse(cursor.x(), cursor.y());
 }
 
 Application& Application::instance() {
@@ -214,8 +296,13 @@ void Application::init(const char* extraCommandLine) {
             "its '%s' driver)",
             driver);
     }
-    m_State->video = true;
-    m_State->quit = false;
+    State& s = *m_State;
+    s.video = true;
+    s.quit = false;
+    // A pad's earlier presses and pace belong to the earlier session.
+    s.backTwice = DoublePress(s_BackTwiceMs);
+    s.padTurned = false;
+    s.pads.open();
 }
 
 void Application::setDeviceCallbacks(DeviceCreatedCallback created, DeviceCallback reset, DeviceCallback lost,
@@ -252,6 +339,8 @@ void Application::createWindow(const char* title) {
     }
     if (s.window == nullptr)
         throw Errors::Fatal("Application::createWindow - cannot create the window (%s)", SDL_GetError());
+    s.windowedWidth = s.windowedHeight = 0;
+    s.closedFullscreen = false;
 }
 
 void Application::createDevice(bool windowed, UINT width, UINT height) {
@@ -262,6 +351,8 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
         throw Errors::Fatal("Application::createDevice - only windowed devices are made");
     SDL_SetWindowSize(s.window, static_cast<int>(width), static_cast<int>(height));
     SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    s.windowedWidth = static_cast<int>(width);
+    s.windowedHeight = static_cast<int>(height);
     s.context = createContext(s.window);
     if (s.context == nullptr)
         throw Errors::Fatal("Application::createDevice - cannot create an OpenGL 3.3 core context (%s)",
@@ -270,6 +361,8 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
     SDL_GL_SetSwapInterval(1); // vsync where the display offers it
     // Programs linked in an earlier run are taken from the user's cache folder.
     s.device.reset(new Device(width, height, ProgramCache::forCurrentContext()));
+    s.cursor.setPicture(static_cast<int>(s.device->backBufferWidth()),
+                        static_cast<int>(s.device->backBufferHeight()));
     SDL_ShowWindow(s.window);
     if (s.created)
         s.created(*s.device, s.device->backBufferWidth(), s.device->backBufferHeight());
@@ -294,9 +387,7 @@ void Application::mainLoop() {
         throw Errors::Fatal("Application::mainLoop - no device");
     bool first = true;
     while (!s.quit) {
-        SDL_Event e;
-        while (!s.quit && SDL_PollEvent(&e))
-            s.handle(e);
+        pumpEvents();
         if (s.quit)
             break;
         // The size the events left decides where this frame is drawn: straight into the window
@@ -314,6 +405,17 @@ void Application::mainLoop() {
     }
 }
 
+void Application::pumpEvents() {
+    State& s = *m_State;
+    if (!s.video)
+        return;
+    SDL_Event e;
+    while (!s.quit && SDL_PollEvent(&e))
+        s.handle(e);
+    if (!s.quit)
+        s.stepPad();
+}
+
 void Application::quit() {
     m_State->quit = true;
     if (m_State->video) {
@@ -326,15 +428,40 @@ void Application::quit() {
 
 void Application::setFullscreen(bool on) {
     State& s = *m_State;
-    if (s.window == nullptr)
-        return;
-    if (((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) != on)
+    if (s.window != nullptr && s.isFullscreen() != on)
         s.toggleFullscreen();
 }
 
 bool Application::fullscreen() const {
-    return m_State->window != nullptr &&
-           (SDL_GetWindowFlags(m_State->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return m_State->window != nullptr ? m_State->isFullscreen() : m_State->closedFullscreen;
+}
+
+void Application::resizeWindow(int width, int height) {
+    if (width < 1 || height < 1)
+        throw Errors::Fatal("Application::resizeWindow - %d x %d is not a window size", width, height);
+    State& s = *m_State;
+    if (s.window == nullptr)
+        return;
+    s.windowedWidth = width;
+    s.windowedHeight = height;
+    if (s.isFullscreen())
+        return; // taken when the window leaves fullscreen
+    SDL_SetWindowSize(s.window, width, height);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Application::windowedSize(int& width, int& height) const {
+    const State& s = *m_State;
+    if (s.window != nullptr && !s.isFullscreen()) {
+        SDL_GetWindowSize(s.window, &width, &height);
+        return;
+    }
+    width = s.windowedWidth;
+    height = s.windowedHeight;
+}
+
+void Application::setPadDeadZone(int deadZone) {
+    m_State->cursor.setDeadZone(deadZone);
 }
 
 void Application::raiseWindow() {
@@ -347,12 +474,17 @@ void Application::shutdown() {
     if (s.device != nullptr && s.destroyed)
         s.destroyed();
     s.device.reset();
+    if (s.window != nullptr) {
+        windowedSize(s.windowedWidth, s.windowedHeight);
+        s.closedFullscreen = s.isFullscreen();
+    }
     if (s.context != nullptr)
         SDL_GL_DeleteContext(s.context);
     s.context = nullptr;
     if (s.window != nullptr)
         SDL_DestroyWindow(s.window);
     s.window = nullptr;
+    s.pads.close();
     if (s.video)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s.video = false;

@@ -20,6 +20,12 @@ namespace Platform {
 /// served), aspect kept, with black bars; at the back buffer's own size the frame is drawn
 /// straight into the window instead. Alt+Enter and F11 toggle fullscreen; like Esc they
 /// are the framework's keys and reach no keyboard or message callback.
+///
+/// Gamepads (see Gamepads) play through the same callbacks: the left stick moves the cursor
+/// (see PadCursor) and reaches the mouse callback as motion, once a frame while it is pushed
+/// beyond its dead zone; the south button is the left mouse button, at that cursor; Start is
+/// the space key and the west button the `c` key, as the keyboard and message callbacks
+/// see them, down and up; Back pressed twice within two seconds quits, as quit does.
 class Application {
 public:
     /// Device events: created (with the back-buffer width and height), reset, lost,
@@ -41,9 +47,9 @@ public:
     static Application& instance();
 
     /// Initialises the video system (a display is needed; sound opens on its own, see
-    /// SoundChannel). The extra command line is accepted as the framework's own switches;
-    /// only "-forceapi:9" has a meaning (the graphics device, which is always used) and the
-    /// others are ignored. The process's own command line is never parsed. Throws Fatal
+    /// SoundChannel) and the gamepads (none need be there; see Gamepads). The extra command line is accepted
+    /// as the framework's own switches; only "-forceapi:9" has a meaning (the graphics device, which is
+    /// always used) and the others are ignored. The process's own command line is never parsed. Throws Fatal
     /// "Application::init - cannot open a display (...)" when there is none.
     void init(const char* extraCommandLine);
     /// Device event callbacks (any may be empty).
@@ -62,17 +68,33 @@ public:
     void setMessageCallback(MessageCallback callback);
 
     /// Runs the message loop until the window closes (Esc, the close button or quit):
-    /// events go to the callbacks, then one frame is rendered and presented with vsync.
-    /// Exceptions from callbacks leave the loop and reach the caller.
+    /// events go to the callbacks (pumpEvents), then one frame is rendered and presented with
+    /// vsync. Exceptions from callbacks leave the loop and reach the caller.
     void mainLoop();
+    /// One turn of the loop without the frame: every waiting event goes to its callback, then
+    /// a pushed stick moves the cursor by the time since the last turn. Stops early once the
+    /// loop is asked to end. Needs init.
+    void pumpEvents();
     /// Asks the loop to end after the current iteration; safe from any thread.
     void quit();
     /// Switches desktop fullscreen on or off (off restores the earlier window size), as
     /// Alt+Enter and F11 do; nothing happens before createWindow. A refusal by the window
     /// system is reported on standard error and the window stays as it was.
     void setFullscreen(bool on);
-    /// True while the window is fullscreen.
+    /// True while the window is fullscreen; after shutdown, whether it was when it closed.
     bool fullscreen() const;
+    /// Gives the window a client area of width x height screen points (both at least 1), the
+    /// back buffer keeping its size; a windowed window is centred again. While fullscreen the
+    /// window keeps the screen and takes this size when it leaves it. Nothing happens before
+    /// createWindow. Throws Fatal "Application::resizeWindow - ..." for a size below 1.
+    void resizeWindow(int width, int height);
+    /// The window's size in screen points when it is not fullscreen: its size now, or, while
+    /// fullscreen, the size it had before (and will have again). After shutdown, the size it
+    /// had when it closed; 0 x 0 before createWindow.
+    void windowedSize(int& width, int& height) const;
+    /// The stick deflection (of 32767) below which a pad's stick rests; clamped to
+    /// 0 .. 32766. 8000 until set.
+    void setPadDeadZone(int deadZone);
     /// Brings the window to the foreground.
     void raiseWindow();
     /// Calls the device-destroyed callback, destroys device, context and window, and closes
