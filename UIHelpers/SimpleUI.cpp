@@ -73,6 +73,22 @@ void SimpleUI::setFullscreen(bool on) {
     Application::instance().setFullscreen(on);
 }
 
+bool SimpleUI::isFullscreen() {
+    return Application::instance().fullscreen();
+}
+
+void SimpleUI::resizeWindow(int width, int height) {
+    Application::instance().resizeWindow(width, height);
+}
+
+void SimpleUI::windowedSize(int& width, int& height) {
+    Application::instance().windowedSize(width, height);
+}
+
+void SimpleUI::setPadDeadZone(int deadZone) {
+    Application::instance().setPadDeadZone(deadZone);
+}
+
 Platform::Device* SimpleUI::device() {
     return Application::instance().device();
 }

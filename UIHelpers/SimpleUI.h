@@ -10,7 +10,10 @@ namespace UIHelpers {
 
 /// The application shell: one window with the graphics device, the message loop, frame
 /// timing, the application's callbacks and the camera. One process-wide shell; all its
-/// events run on the thread that runs mainLoop.
+/// events run on the thread that runs mainLoop. A gamepad plays through the same callbacks:
+/// its left stick moves the cursor as the mouse does (onMouseMotion, once a frame while
+/// pushed), its south button is the left mouse button, Start the space key, the west button
+/// `c`, and Back twice within two seconds quits.
 class SimpleUI {
 public:
     /// The application's callbacks; assign them before init.
@@ -31,6 +34,19 @@ public:
     /// Switches the window to desktop fullscreen or back to its earlier size (Alt+Enter and
     /// F11 do the same); the back buffer keeps its size either way.
     static void setFullscreen(bool on);
+    /// True while the window is fullscreen (after shutdown: whether it was when it closed).
+    static bool isFullscreen();
+    /// Gives the window a client area of width x height screen points (both at least 1; call
+    /// after init), the back buffer keeping its size. While fullscreen, the window takes that
+    /// size when it leaves fullscreen.
+    static void resizeWindow(int width, int height);
+    /// The window's size in screen points when not fullscreen: its size now, or the size it
+    /// had before going fullscreen (and will have again). Valid until shutdown and after it,
+    /// with the size it had when it closed.
+    static void windowedSize(int& width, int& height);
+    /// The gamepad stick's dead zone, of 32767 (8000 until set; clamped to 0 .. 32766): a
+    /// stick pushed no further rests and moves nothing.
+    static void setPadDeadZone(int deadZone);
 
     static Platform::Device* device();
     static void* window();
