@@ -19,17 +19,22 @@ if(TUMBLEWRECK_TSAN)
 endif()
 
 # Environment of every test: no dialog waits for a click (one would block a virtual display
-# for ever) and no sound card is needed. quarn_test_environment() hands it to ctest.
-set(QUARN_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy)
+# for ever), no sound card is needed, and the game's settings go to a folder of the build, never
+# the developer's (the scripts that start the game give each run a folder of its own); in the
+# sanitizer build the leak check skips the blocks listed in tests/lsan.supp.
+# quarn_test_environment() hands it to ctest.
+set(QUARN_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+                           XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config)
+if(TUMBLEWRECK_SANITIZE)
+  list(APPEND QUARN_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
+endif()
 # What the tests that run a real window on a virtual display add, in the sanitizer build only:
-# the leak check skips the system libraries' blocks listed in tests/lsan.supp and keeps the GL
-# driver loaded (see tests/support/KeepGLDriver.c, preloaded ahead of the sanitizer runtime,
-# which is told to accept that).
+# the GL driver stays loaded (see tests/support/KeepGLDriver.c, preloaded ahead of the
+# sanitizer runtime, which is told to accept that).
 set(QUARN_WINDOW_TEST_ENVIRONMENT)
 if(TUMBLEWRECK_SANITIZE)
   list(APPEND QUARN_WINDOW_TEST_ENVIRONMENT
        ASAN_OPTIONS=${QUARN_GL_ASAN_OPTIONS}:verify_asan_link_order=0
-       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
        LD_PRELOAD=$<TARGET_FILE:keep_gl_driver>)
 endif()
 

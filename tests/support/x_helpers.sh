@@ -50,8 +50,11 @@ wait_for_window() {
 }
 # launch_game [arguments]... : starts the game ($game) in the background from the current
 # folder, its standard output in $game_out and its standard error in $game_log; sets pid.
+# Each start keeps its settings in $game_config: by default a fresh folder, so that no run
+# sees what another remembered (a test of remembering sets the same folder for two starts).
 launch_game() {
-  "$game" "$@" >"$game_out" 2>"$game_log" &
+  local config=${game_config:-$(mktemp -d "${run:-${TMPDIR:-/tmp}}/config.XXXXXX")}
+  XDG_CONFIG_HOME=$config "$game" "$@" >"$game_out" 2>"$game_log" &
   pid=$!
 }
 # game_started <seconds> : waits until the game has started (its start-up log ends with
