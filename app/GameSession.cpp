@@ -23,6 +23,7 @@
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
 #include "game/Scene.h"
+#include "game/Settings.h"
 #include "game/ShellServices.h"
 #include "game/Sounds.h"
 #include "render/Overlay.h"
@@ -57,6 +58,9 @@ struct Made {
 Made s_Made;
 /// What the renderer draws with; made once the device exists, gone before it is.
 std::unique_ptr<RendererResources> s_Renderer;
+/// What the last run left in the settings file ("" when no folder for it can be named).
+std::string s_SettingsFile;
+Settings s_Settings;
 const char* const s_CharacterFile = "data/characters/male.animesh";
 const char* const s_TitlePushBody = "Bip01_Spine2";
 /// The pictures the renderer and the overlay read before the first frame, in that order.
@@ -197,8 +201,26 @@ void buildTitleScene() {
     playSound(GameSound::Argh);
 }
 
+/// The settings of the last run: the sound's mute and whether the player has thrown before.
+void readSettings() {
+    s_SettingsFile = Settings::path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (!s_SettingsFile.empty())
+        s_Settings = Settings::load(s_SettingsFile, stderr);
+    setSoundMuted(s_Settings.muted);
+    firstThrowMade = s_Settings.firstThrowMade;
+}
+
+/// Keeps this run's settings for the next (after a normal run, while the window still exists).
+void keepSettings() {
+    s_Settings.muted = soundMuted();
+    s_Settings.firstThrowMade = firstThrowMade;
+    if (!s_SettingsFile.empty())
+        s_Settings.save(s_SettingsFile, stderr);
+}
+
 /// Start-up; false when the run must end at once (the error has been reported).
 bool startUp(int argc, const char* const* argv) {
+    readSettings();
     const RequestedSize size = openWindow(parseCommandLine(argc, argv, stderr));
     markStage("window");
     placeCamera();
@@ -238,8 +260,10 @@ bool startUp(int argc, const char* const* argv) {
 void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
     PlayReport::print(stderr);
-    if (saveScores)
+    if (saveScores) {
         saveBestScores(s_ScoresFile.c_str(), bestScores, stderr);
+        keepSettings();
+    }
     drawFramesWith(nullptr);
     s_Renderer.reset();
     if (s_Made.square)
