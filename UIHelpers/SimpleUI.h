@@ -36,9 +36,9 @@ public:
     static void setFullscreen(bool on);
     /// True while the window is fullscreen (after shutdown: whether it was when it closed).
     static bool isFullscreen();
-    /// Gives the window a client area of width x height screen points (both at least 1; call
-    /// after init), the back buffer keeping its size. While fullscreen, the window takes that
-    /// size when it leaves fullscreen.
+    /// Gives the window a client area of width x height screen points (call after init), the
+    /// back buffer keeping its size. While fullscreen, the window takes that size when it
+    /// leaves fullscreen. Throws Fatal for a width or height below 1.
     static void resizeWindow(int width, int height);
     /// The window's size in screen points when not fullscreen: its size now, or the size it
     /// had before going fullscreen (and will have again). Valid until shutdown and after it,

@@ -269,4 +269,22 @@ TEST_F(ApplicationPadTest, PadsComeAndGoWhileTheLoopRuns) {
     EXPECT_EQ("scan down 44;key down 32;", turn());
 }
 
+TEST_F(ApplicationPadTest, SDLsMappingsTakeThoseTheEnvironmentAdds) {
+    // SDL reads the variable when its pad system starts; the framework must leave it to.
+    app().shutdown();
+    const char* mapping = "030000005e040000ffff000001000000,Pad named in the environment,a:b1,b:b0,x:b3,y:b2,"
+                          "back:b6,start:b7,leftx:a0,lefty:a1";
+    setenv("SDL_GAMECONTROLLERCONFIG", mapping, 1);
+    SetUp();
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    bool found = false;
+    for (int i = 0; i < SDL_GameControllerNumMappings(); ++i) {
+        char* known = SDL_GameControllerMappingForIndex(i);
+        found =
+            found || std::string(known).find("Pad named in the environment,a:b1,b:b0,") != std::string::npos;
+        SDL_free(known);
+    }
+    EXPECT_TRUE(found);
+}
+
 } // namespace
