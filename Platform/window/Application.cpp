@@ -87,7 +87,7 @@ struct Application::State {
     Gamepads pads;
     PadCursor cursor;
     DoublePress backTwice{s_BackTwiceMs};
-    /// When the pad last moved the cursor or found the stick resting (none yet: no turn).
+    /// When the stick last had its turn at the cursor (padTurned: there was one).
     std::uint64_t lastPadTurn = 0;
     bool padTurned = false;
     /// The window's size when not fullscreen, kept while it is and after it has closed.
@@ -101,6 +101,7 @@ struct Application::State {
     void key(SDL_Scancode code, int character, bool down);
     /// The mouse callback with the buttons' state at (x, y).
     void reportMouse(int x, int y);
+    /// A pad's button as the mouse button or key it stands for; Back twice quits.
     void padButton(const Gamepads::ButtonEvent& event);
     /// Moves the cursor by the stick for the time since the last turn.
     void stepPad();
