@@ -92,7 +92,7 @@ void noticeLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
 void helpLines(std::vector<OverlayLine>& lines) {
     float y = 0.86f;
     for (const char* text : overlayHelpLines) {
-        lines.push_back(line(text, 0.1f, y, 0.03f, OverlayFont::Base, OverlayMix::AlphaTest));
+        lines.push_back(line(text, 0.06f, y, 0.032f, OverlayFont::Game, OverlayMix::AlphaTest));
         y -= 0.045f;
     }
 }
