@@ -454,11 +454,19 @@ TEST_F(DeviceTest, WorkCountsCountTheDrawsBetweenBeginAndEnd) {
     EXPECT_EQ(-1, notStarted.fragments);
 }
 
+/// The one buffer the test below leaves to the process end: tests/lsan.supp names this
+/// function, so that the leak check passes over that buffer and no other.
+VertexBuffer* bufferLeftToTheProcessEnd(Device& device) {
+    VertexBuffer* vb = nullptr;
+    EXPECT_EQ(D3D_OK, device.CreateVertexBuffer(40, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr));
+    return vb;
+}
+
 TEST_F(DeviceTest, AnObjectLetGoOnAThreadWithoutTheContextIsLeftToTheProcessEnd) {
     // The process can end on a driver thread that has no GL context (when the display goes
     // away); dropping the last reference there must not reach GL, which would abort.
-    VertexBuffer* vb = nullptr;
-    ASSERT_EQ(D3D_OK, device().CreateVertexBuffer(40, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr));
+    VertexBuffer* vb = bufferLeftToTheProcessEnd(device());
+    ASSERT_NE(nullptr, vb);
     DWORD left = 1;
     bool elsewhere = true;
     std::thread([&] {
