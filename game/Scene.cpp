@@ -4,6 +4,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
 #include "game/GameState.h"
+#include "game/LevelFile.h"
 
 #include <ode/ode.h>
 
@@ -211,6 +212,27 @@ void addPillar(const Vector2f& at, float h) {
         return;
     addBox({CratePillar, Vector3f(s_CrateEdge, s_CrateEdge, h), Vector3f(at.x(), at.y(), h / 2),
             randomAngle(), s_PillarDensity});
+}
+
+void buildLayoutFrom(const LevelFile& level) {
+    for (const BuilderCall& call : level.calls()) {
+        const Vector2f at(call.x, call.y);
+        switch (call.builder) {
+        case BuilderCall::Tower:
+            addTower(call.crates, at, call.height);
+            break;
+        case BuilderCall::Gate:
+            addGate(at, call.width, call.height);
+            break;
+        case BuilderCall::Pillar:
+            addPillar(at, call.height);
+            break;
+        }
+    }
+}
+
+void buildCodedLayout(int layout) {
+    buildLayout(layout);
 }
 
 void buildLevel() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class LevelFile;
+
 // The crate scene: builders that put boxes into the physics world and record them in the
 // scene-box tables, and the eleven level layouts made from them. Called with worldMutex held
 // (or before the physics thread exists).
@@ -19,6 +21,12 @@ void addGate(const Quarn::Math::Vector2f& at, float w, float h);
 /// One pillar of height h at `at`, turned at random about +Z; silently skipped when the
 /// tables are full.
 void addPillar(const Quarn::Math::Vector2f& at, float h);
+
+/// Puts up the boxes of a level file: its builder calls, in order.
+void buildLayoutFrom(const LevelFile& level);
+
+/// The layout as the coded table builds it, kept until the level files replace it.
+void buildCodedLayout(int layout);
 
 /// Builds the layout selected by levelCounter, advances levelCounter (it then names the level
 /// shown to the player, 1..10 then 0) and starts the level's counters afresh.
