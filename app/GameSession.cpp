@@ -11,6 +11,7 @@
 #include "UIHelpers/SimpleUI.h"
 #include "app/GameCallbacks.h"
 #include "game/BestScores.h"
+#include "game/BuiltInLevels.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
 #include "game/Figures.h"
@@ -290,6 +291,8 @@ int runGame(int argc, const char* const* argv) {
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
         files.apply(stderr);
         s_ScoresFile = files.scoresFile();
+        // Before the window opens: a missing or damaged level ends the run at once.
+        BuiltInLevels::load(BuiltInLevels::s_Folder);
         if (!startUp(argc, argv)) {
             tearDown(false);
             return -1;

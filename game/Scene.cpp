@@ -3,6 +3,7 @@
 #include "ODEHelpers/BoxBody.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
+#include "game/BuiltInLevels.h"
 #include "game/GameState.h"
 #include "game/LevelFile.h"
 
@@ -47,139 +48,6 @@ void addBox(const BoxSpec& spec) {
     crateBodies[crateCount] = box.body;
     crateKinds[crateCount] = spec.kind;
     ++crateCount;
-}
-
-void tower(int n, float x, float y, float h) {
-    addTower(n, Vector2f(x, y), h);
-}
-void gate(float x, float y, float w, float h) {
-    addGate(Vector2f(x, y), w, h);
-}
-void pillar(float x, float y, float h) {
-    addPillar(Vector2f(x, y), h);
-}
-
-void buildDefaultLayout() {
-    const float spots[][2] = {{0, 3}, {1, 4}, {-1, 4}, {-2, 5}, {0, 5}, {2, 5}};
-    for (const auto& s : spots)
-        tower(6, s[0], s[1], 1);
-}
-
-void buildLayout1() {
-    const float spots[][2] = {{-2, 3}, {-2, 4}, {-2, 5}, {2, 3}, {2, 4}, {2, 5}};
-    for (const auto& s : spots)
-        tower(6, s[0], s[1], 1.5f);
-}
-
-void buildLayout2() {
-    pillar(-2, 5, 6);
-    pillar(-1, 4, 5);
-    pillar(0, 5, 6);
-    pillar(0, 3, 4);
-    pillar(1, 4, 5);
-    pillar(2, 5, 6);
-}
-
-void buildLayout3() {
-    const float spots[][2] = {{-2, 3}, {2, 3}, {-2, 5}, {-1, 5}, {1, 5}, {2, 5}};
-    for (const auto& s : spots)
-        tower(6, s[0], s[1], 1);
-}
-
-void buildLayout4() {
-    gate(-3, 2, 6, 3);
-    gate(-3, 3, 6, 3);
-    gate(-3, 4, 6, 3);
-}
-
-void buildLayout5() {
-    // A wedge of pillars, tallest in the middle front.
-    const float spots[][3] = {{-4, 6, 3}, {-3, 5, 4}, {-2, 4, 5}, {-1, 3, 6}, {0, 2, 7},
-                              {1, 3, 6},  {2, 4, 5},  {3, 5, 4},  {4, 6, 3}};
-    for (const auto& s : spots)
-        pillar(s[0], s[1], s[2]);
-}
-
-void buildLayout6() {
-    tower(6, -1, 7, 1);
-    tower(6, 1, 7, 1);
-    tower(5, -2, 6, 1);
-    tower(5, 2, 6, 1);
-    pillar(-3, 5, 5);
-    pillar(3, 5, 5);
-}
-
-void buildLayout7() {
-    const float spots[][3] = {{2, -4, 6}, {3, -3, 5}, {4, -2, 4}, {5, -1, 3}, {6, 0, 2},
-                              {5, 1, 3},  {4, 2, 4},  {3, 3, 5},  {2, 4, 6}};
-    for (const auto& s : spots)
-        tower(static_cast<int>(s[0]), s[1], s[2], 1);
-}
-
-void buildLayout8() {
-    tower(6, -2, 3, 1);
-    tower(6, -2, 4, 2);
-    tower(6, -2, 5, 3);
-    tower(6, 2, 3, 1);
-    tower(6, 2, 4, 2);
-    tower(6, 2, 5, 3);
-}
-
-void buildLayout9() {
-    tower(2, -2, 3, 4);
-    tower(2, -3, 4, 3.5f);
-    tower(2, -1, 5, 3);
-    tower(2, 2, 3, 2.5f);
-    tower(2, 1, 2, 4);
-    tower(2, 3, 5, 3.2f);
-}
-
-void buildLayout10() {
-    // Each tower stands between the legs of the gate in front of it, half a unit taller.
-    gate(-1, 2, 2, 2);
-    tower(3, 0, 2.5f, 2.5f);
-    gate(-1, 3, 2, 3);
-    tower(3, 0, 3.5f, 3.5f);
-    gate(-1, 4, 2, 4);
-    tower(3, 0, 4.5f, 4.5f);
-}
-
-void buildLayout(int layout) {
-    switch (layout) {
-    case 1:
-        buildLayout1();
-        break;
-    case 2:
-        buildLayout2();
-        break;
-    case 3:
-        buildLayout3();
-        break;
-    case 4:
-        buildLayout4();
-        break;
-    case 5:
-        buildLayout5();
-        break;
-    case 6:
-        buildLayout6();
-        break;
-    case 7:
-        buildLayout7();
-        break;
-    case 8:
-        buildLayout8();
-        break;
-    case 9:
-        buildLayout9();
-        break;
-    case 10:
-        buildLayout10();
-        break;
-    default:
-        buildDefaultLayout();
-        break;
-    }
 }
 
 } // namespace
@@ -231,13 +99,9 @@ void buildLayoutFrom(const LevelFile& level) {
     }
 }
 
-void buildCodedLayout(int layout) {
-    buildLayout(layout);
-}
-
 void buildLevel() {
     const int layout = levelCounter;
-    buildLayout(layout);
+    buildLayoutFrom(BuiltInLevels::layout(layout));
     levelCounter = layout + 1;
     if (levelCounter == 11)
         levelCounter = 0;

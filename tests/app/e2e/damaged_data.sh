@@ -45,6 +45,8 @@ sounds/crack.wav              cut:40      stops data/sounds/crack.wav
 characters/male.animesh       cut:40      stops data/characters/male.animesh
 textures/wood.png             cut:40      stops data/textures/wood.png
 characters/male_casual.jpg    cut:40      stops data/characters/male_casual.jpg
+levels/level-01.txt           missing     stops data/levels/level-01.txt: cannot open the level file
+levels/level-03.txt           cut:130     stops data/levels/level-03.txt:5: pillar takes 3 values (x y h), this line has 1
 -                             no-display  stops needs a graphical display
 *                             missing     stops-or-warns
 *                             empty       stops-or-warns
