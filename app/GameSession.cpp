@@ -14,6 +14,7 @@
 #include "game/BuiltInLevels.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
+#include "game/CustomLevels.h"
 #include "game/Figures.h"
 #include "game/FileLocations.h"
 #include "game/GameCore.h"
@@ -122,8 +123,13 @@ RequestedSize openWindow(const RequestedSize& requested) {
     installGameCallbacks();
     s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);
-    if (requested.fullscreen)
+    // The window as the last run left it, unless the command line says otherwise; the game
+    // still draws at the requested size.
+    if (!requested.sizeGiven && s_Settings.windowWidth != Settings::s_NoSize)
+        SimpleUI::resizeWindow(s_Settings.windowWidth, s_Settings.windowHeight);
+    if (requested.fullscreen || s_Settings.fullscreen)
         SimpleUI::setFullscreen(true);
+    SimpleUI::setPadDeadZone(s_Settings.padDeadZone);
     const RequestedSize real{SimpleUI::backBufferWidth(), SimpleUI::backBufferHeight()};
     log("[OK]\n");
     std::fprintf(stderr, "Screen resolution: %ux%u\n", real.width, real.height);
@@ -202,7 +208,8 @@ void buildTitleScene() {
     playSound(GameSound::Argh);
 }
 
-/// The settings of the last run: the sound's mute and whether the player has thrown before.
+/// The settings of the last run: the window, the sound's mute, whether the player has thrown
+/// before, and the pad's dead zone.
 void readSettings() {
     s_SettingsFile = Settings::path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     if (!s_SettingsFile.empty())
@@ -213,6 +220,10 @@ void readSettings() {
 
 /// Keeps this run's settings for the next (after a normal run, while the window still exists).
 void keepSettings() {
+    if (s_Made.window) {
+        SimpleUI::windowedSize(s_Settings.windowWidth, s_Settings.windowHeight);
+        s_Settings.fullscreen = SimpleUI::isFullscreen();
+    }
     s_Settings.muted = soundMuted();
     s_Settings.firstThrowMade = firstThrowMade;
     if (!s_SettingsFile.empty())
@@ -242,8 +253,9 @@ bool startUp(int argc, const char* const* argv) {
 
     clearBestScores();
     loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
-    // Space on the title continues where the player left off.
-    chooseTitleLevel(firstLevelNotWon(bestScores));
+    readCustomScores(customScoresFileBeside(s_ScoresFile), stderr);
+    // Space on the title continues where the player left off, or plays the one level asked for.
+    chooseTitleLevel(customLevelsOnly ? s_LevelCount : firstLevelNotWon(bestScores));
     readPars();
     buildTitleScene();
 
@@ -263,6 +275,7 @@ void tearDown(bool saveScores) {
     PlayReport::print(stderr);
     if (saveScores) {
         saveBestScores(s_ScoresFile.c_str(), bestScores, stderr);
+        keepCustomScores(stderr);
         keepSettings();
     }
     drawFramesWith(nullptr);
@@ -287,12 +300,16 @@ int runGame(int argc, const char* const* argv) {
     // the reserve would be cut from memory that loading has touched and freed, and hold it.
     PlayReport::enabled();
     try {
+        // The level file to play is named from the folder the game was started in.
+        LevelOptions levels = parseLevelOptions(argc, argv);
+        levels.levelFile = levelFileFromHere(levels.levelFile);
         const FileLocations files =
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
         files.apply(stderr);
         s_ScoresFile = files.scoresFile();
         // Before the window opens: a missing or damaged level ends the run at once.
         BuiltInLevels::load(BuiltInLevels::s_Folder);
+        takeCustomLevels(levels.level, levels.levelFile, stderr);
         if (!startUp(argc, argv)) {
             tearDown(false);
             return -1;
