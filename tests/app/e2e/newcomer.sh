@@ -25,6 +25,31 @@ text_on_top() {
 recorded() { stat -c %s recording.raw 2>/dev/null || echo 0; }
 # Whether the recording holds only silence from byte $1 on.
 silent_from() { ! tail -c +"$(($1 + 1))" recording.raw | od -An -v -tx1 | grep -qv '^\( 00\)*$'; }
+# The way the throw line's chevrons point along a line aimed up from the runner's head, from a
+# screenshot: each chevron is widest at its open end and narrowest at its
+# tip, so going down the line the width shrinks slowly and jumps back at the next chevron when
+# the tips are at the bottom (towards the grip), and the other way round when they are at the
+# top. Prints "grip" or "cursor" (where the tips are) and the largest jumps.
+chevrons_point() {
+  # The line's pixels: its colour runs from green to red with no blue, which nothing else on
+  # the screen has (sky, grass, crates, figures all carry some).
+  convert "$artifacts/$1.png" txt:- | awk -F'[,: ()]+' '
+    NR > 1 && $5 + 0 < 8 && $3 + $4 > 100 {
+      y = $2 + 0; x = $1 + 0
+      if (!(y in lo) || x < lo[y]) lo[y] = x
+      if (!(y in hi) || x > hi[y]) hi[y] = x
+    }
+    END {
+      grow = 0; shrink = 0
+      for (y = 0; y < 768; y++)
+        if ((y in lo) && ((y + 1) in lo)) {
+          d = (hi[y + 1] - lo[y + 1]) - (hi[y] - lo[y])
+          if (d > grow) grow = d
+          if (-d > shrink) shrink = -d
+        }
+      print (grow > 2 * shrink ? "grip" : shrink > 2 * grow ? "cursor" : "unclear"), grow, shrink
+    }'
+}
 restarted_level() { sed -n 's/^Level \([0-9]*\) restarted$/\1/p' stderr.log | tail -1; }
 
 # Levels 1 to 3 won before: the title continues at level 4 and the arrows reach 1 to 4.
@@ -52,6 +77,16 @@ throw_runner
 sleep 1
 shot 3-after-first-throw
 (($(text_on_top 3-after-first-throw) < 20)) || fail "the hint is still shown after the first throw"
+
+# The chevrons point the way the figure will fly: from the cursor towards the grip.
+fresh_runner
+sleep "$s_RunnerToMiddle"
+xdotool mousemove --window "$win" 512 10
+sleep 0.3
+shot 3-aimed-up
+read -r tips grow shrink <<<"$(chevrons_point 3-aimed-up)"
+echo "aimed up: the chevrons' tips towards the $tips (widening jumps $grow px, narrowing $shrink px)"
+[[ "$tips" == grip ]] || fail "the chevrons point towards the $tips, not the grip (jumps $grow, $shrink)"
 
 # The key help over the game, and away again.
 xdotool key h
