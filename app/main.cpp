@@ -1,7 +1,15 @@
 #include "Memory/HeapPolicy.h"
 #include "app/GameSession.h"
+#include "game/CommandLine.h"
+#include "game/LevelCheck.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    // Checking level files needs neither window nor data: it ends before the game starts.
+    const LevelOptions levels = parseLevelOptions(argc, argv);
+    if (levels.check)
+        return checkLevelFiles(levels.checks, stdout, stderr);
     // Until the first frame has been shown (see onRender), then as for the rest of the run.
     Quarn::Memory::HeapPolicy::forStartUp();
     return runGame(argc, argv);

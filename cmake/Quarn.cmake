@@ -19,12 +19,14 @@ if(TUMBLEWRECK_TSAN)
 endif()
 
 # Environment of every test: no dialog waits for a click (one would block a virtual display
-# for ever), no sound card is needed, and the game's settings go to a folder of the build, never
-# the developer's (the scripts that start the game give each run a folder of its own); in the
+# for ever), no sound card is needed, and the game's settings and the player's own levels come
+# from folders of the build, never the developer's (the scripts that start the game give each
+# run folders of their own); in the
 # sanitizer build the leak check skips the blocks listed in tests/lsan.supp.
 # quarn_test_environment() hands it to ctest.
 set(QUARN_TEST_ENVIRONMENT TUMBLEWRECK_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
-                           XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config)
+                           XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config
+                           XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data)
 if(TUMBLEWRECK_SANITIZE)
   list(APPEND QUARN_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
 endif()

@@ -32,3 +32,19 @@ void checkRequestedSize(const RequestedSize& size) {
                                    static_cast<std::int32_t>(size.width),
                                    static_cast<std::int32_t>(size.height), s_MaxWindowEdge);
 }
+
+LevelOptions parseLevelOptions(int argc, const char* const* argv) {
+    LevelOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-check") == 0) {
+            options.check = true;
+            options.checks.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (std::strcmp(argv[i], "-level") == 0) {
+            options.level = true;
+            options.levelFile = i + 1 < argc ? argv[++i] : "";
+        }
+    }
+    return options;
+}

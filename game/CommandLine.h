@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 /// The window size the player asks for; 1024 x 768 unless the command line says otherwise.
 struct RequestedSize {
@@ -25,3 +27,15 @@ constexpr std::uint32_t s_MaxWindowEdge = 16384;
 /// is also what a non-number gives, or one above s_MaxWindowEdge, which is where a negative
 /// number lands once stored unsigned).
 void checkRequestedSize(const RequestedSize& size);
+
+/// The level options of the command line.
+struct LevelOptions {
+    bool check = false;              ///< "-check": check level files and end, with no window
+    std::vector<std::string> checks; ///< the files after "-check" (every argument after it)
+    bool level = false;              ///< "-level": play one level file
+    std::string levelFile;           ///< the file after "-level" ("" when none follows)
+};
+
+/// Scans the arguments after the program name for "-check FILE..." and "-level FILE"; a later
+/// "-level" wins over an earlier one. Logs nothing.
+LevelOptions parseLevelOptions(int argc, const char* const* argv);

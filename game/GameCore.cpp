@@ -2,6 +2,7 @@
 
 #include "ODEHelpers/PhysicsWorld.h"
 #include "game/Aim.h"
+#include "game/CustomLevels.h"
 #include "game/Figures.h"
 #include "game/FrameSnapshot.h"
 #include "game/GameFlow.h"
@@ -58,6 +59,7 @@ void resetGameState() {
     noticeUntil = 0;
     setSoundMuted(false);
     clearBestScores();
+    clearCustomLevels();
 }
 
 void startWorld() {

@@ -2,6 +2,7 @@
 
 #include "ODEHelpers/BoxBody.h"
 #include "System/Assert.h"
+#include "game/CustomLevels.h"
 #include "game/GameState.h"
 #include "game/Pars.h"
 #include "game/Sounds.h"
@@ -49,7 +50,9 @@ void levelCompleteTest(bool down, std::FILE* log) {
     playSound(GameSound::Win);
     gameState = GameLevelComplete;
     newBestScore = false;
-    std::int32_t& best = bestScores[levelCounter];
+    // A level of the player's own keeps its score apart: the table holds the built-in ones.
+    const bool custom = playingCustomLevel();
+    std::int32_t& best = custom ? currentCustomLevel().best : bestScores[levelCounter];
     if (static_cast<std::uint32_t>(guysThrown) < static_cast<std::uint32_t>(best)) {
         best = guysThrown;
         newBestScore = true;
@@ -59,7 +62,7 @@ void levelCompleteTest(bool down, std::FILE* log) {
     if (newBestScore)
         std::fprintf(log, "     ! BEST score !\n");
     std::fprintf(log, "Number of bone breaker: %d\n", boneBreakers);
-    if (parOf(levelCounter) != s_NoPar)
+    if (!custom && parOf(levelCounter) != s_NoPar)
         std::fprintf(log, "Par for this level: %d\n", parOf(levelCounter));
     std::fflush(log);
 }

@@ -46,8 +46,9 @@ bool levelIsDown();
 
 /// The level-complete test, every frame after the boxes are drawn: when the level is down
 /// while playing, the level is complete: plays win, records a better score (fewer figures,
-/// compared unsigned so a stored value never wins by being negative) and writes the result
-/// lines on log, then the level's par when one is known.
+/// compared unsigned so a stored value never wins by being negative; a custom level's in its
+/// own entry, never in bestScores) and writes the result lines on log, then the level's par
+/// when one is known.
 void levelCompleteTest(bool down, std::FILE* log);
 
 /// Frame-rate bookkeeping at the start of every frame (now read before taking the lock).

@@ -1,6 +1,7 @@
 #include "game/Keys.h"
 
 #include "System/Clock.h"
+#include "game/CustomLevels.h"
 #include "game/Figures.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
@@ -18,6 +19,14 @@ namespace {
 /// The level being played, built again from its start: its counters back to zero, a new
 /// runner; nothing of the spoiled attempt counts.
 void restartLevel() {
+    if (playingCustomLevel()) {
+        clearScene();
+        buildLevel();
+        spawnFigure();
+        std::fprintf(stderr, "Level \"%s\" restarted\n", currentCustomLevel().file.title().c_str());
+        std::fflush(stderr);
+        return;
+    }
     const int level = levelCounter;
     clearScene();
     chooseTitleLevel(level);
@@ -34,8 +43,10 @@ void toggleMute() {
 }
 
 void chooseNeighbour(int step) {
-    if (gameState == GameTitle)
-        chooseTitleLevel(neighbourChoice(bestScores, titleLevel(), step));
+    // "-level FILE" plays that file alone: nothing to choose.
+    if (gameState == GameTitle && !customLevelsOnly)
+        chooseTitleLevel(
+            neighbourChoice(bestScores, titleLevel(), step, static_cast<int>(customLevels.size())));
 }
 
 } // namespace
@@ -44,6 +55,9 @@ void handleKey(unsigned char key) {
     switch (key) {
     case ' ':
         if (gameState == GameTitle || gameState == GameLevelComplete) {
+            // After a custom level comes the next of them; the built-in cycle moves on by itself.
+            if (gameState == GameLevelComplete)
+                advanceCustomLevel();
             clearScene();
             buildLevel();
             spawnFigure();

@@ -1,9 +1,9 @@
 #pragma once
 
-// The game's keys: space starts the next level (title and level complete only), b shows the
-// ragdoll boxes, c drops or replaces the runner, e switches the camera's walk mode, q quits;
-// r restarts the level being played, m mutes, h (or F1) shows the keys, and on the title the
-// left and right arrows choose the level space starts.
+// The game's keys: space starts the next level (title and level complete only; after a custom
+// level, the next custom level), b shows the ragdoll boxes, c drops or replaces the runner, e switches the
+// camera's walk mode, q quits; r restarts the level being played, m mutes, h (or F1) shows the keys, and on
+// the title the left and right arrows choose the level space starts.
 
 /// Raw key codes the shell delivers for keys without a character (USB keyboard usage codes).
 enum RawKey : unsigned char { RawKeyF1 = 58, RawKeyRight = 79, RawKeyLeft = 80 };

@@ -4,8 +4,9 @@
 
 // The title's level choice: space starts the level shown, by default the first level the
 // player has not won yet, so that a new start continues where the last one left off; the left
-// and right arrow keys move the choice among the won levels and that first unwon one. Levels
-// are the numbers the player sees (1 to 10, then 0, in the order the game plays them).
+// and right arrow keys move the choice among the won levels and that first unwon one, then on
+// to the player's own levels, which can all be chosen. Levels are the numbers the player sees
+// (1 to 10, then 0, in the order the game plays them); custom level i is s_LevelCount + i.
 
 /// Levels in playing order.
 constexpr int s_LevelCount = 11;
@@ -20,14 +21,17 @@ bool levelWon(const std::int32_t* scores, int level);
 int firstLevelNotWon(const std::int32_t* scores);
 
 /// The level next to `level` in playing order among those that can be chosen (the won levels
-/// and the first one not won), `step` +1 forwards or -1 backwards; `level` itself at either end.
-int neighbourChoice(const std::int32_t* scores, int level, int step);
+/// and the first one not won, then the `customs` custom levels), `step` +1 forwards or -1
+/// backwards; `level` itself at either end.
+int neighbourChoice(const std::int32_t* scores, int level, int step, int customs = 0);
 
-/// Whether the title has a choice to show: some level has been won.
-bool titleHasChoice(const std::int32_t* scores);
+/// Whether the title has a choice to show: some level has been won, or there are custom levels.
+bool titleHasChoice(const std::int32_t* scores, int customs = 0);
 
-/// The level space starts from the title (reads levelCounter, the next layout to build).
+/// The level space starts from the title (reads customLevel, else levelCounter, the next
+/// layout to build).
 int titleLevel();
 
-/// Makes space start `level` from the title (sets levelCounter to its layout).
+/// Makes space start `level` from the title (sets customLevel for a custom one, else
+/// levelCounter to its layout and no custom level).
 void chooseTitleLevel(int level);

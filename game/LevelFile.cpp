@@ -168,6 +168,11 @@ void LevelFile::fault(int line, const std::string& what) {
     m_LineFaults.emplace_back(line, what);
 }
 
+void LevelFile::builderFault(const std::string& what) {
+    m_BuildersLeftOut = true;
+    fault(m_Line, what);
+}
+
 void LevelFile::readLine(int number, const std::string& text) {
     m_Line = number;
     const std::vector<std::string> words = wordsOf(text);
@@ -194,6 +199,7 @@ void LevelFile::readLine(int number, const std::string& text) {
             builderLine(form.builder, words);
             return;
         }
+    m_BuildersLeftOut = true;
     fault(number, "unknown line \"" + words[0] +
                       "\" (expected tower, gate, pillar, title, solution, throw or a # comment)");
 }
@@ -225,8 +231,8 @@ void LevelFile::builderLine(BuilderCall::Builder builder, const std::vector<std:
         std::string names;
         for (const char* value : form.values)
             names += std::string(names.empty() ? "" : " ") + value;
-        fault(m_Line, std::string(form.keyword) + " takes " + std::to_string(form.values.size()) +
-                          " values (" + names + "), this line has " + std::to_string(given));
+        builderFault(std::string(form.keyword) + " takes " + std::to_string(form.values.size()) +
+                     " values (" + names + "), this line has " + std::to_string(given));
         return;
     }
     float values[4] = {0, 0, 0, 0};
@@ -234,7 +240,7 @@ void LevelFile::builderLine(BuilderCall::Builder builder, const std::vector<std:
     for (std::size_t i = 0; i < given; ++i) {
         const std::string what = readValue(builder, form.values[i], words[i + 1], values[i]);
         if (!what.empty()) {
-            fault(m_Line, what);
+            builderFault(what);
             good = false;
         }
     }
@@ -248,18 +254,18 @@ void LevelFile::builderLine(BuilderCall::Builder builder, const std::vector<std:
         call = {builder, static_cast<int>(values[0]), values[1], values[2], 0, values[3], m_Line};
         // Where the highest crate's top starts: 0.35 above the post for the first crate.
         if (call.height + 0.35f + 0.5f * static_cast<float>(call.crates) > LevelLimits::s_MaxTop) {
-            fault(m_Line, "the tower's top (h + 0.35 + n / 2) would be at " +
-                              shown(call.height + 0.35f + 0.5f * static_cast<float>(call.crates)) +
-                              ", higher than " + shown(LevelLimits::s_MaxTop));
+            builderFault("the tower's top (h + 0.35 + n / 2) would be at " +
+                         shown(call.height + 0.35f + 0.5f * static_cast<float>(call.crates)) +
+                         ", higher than " + shown(LevelLimits::s_MaxTop));
             return;
         }
         break;
     case BuilderCall::Gate:
         call = {builder, 0, values[0], values[1], values[2], values[3], m_Line};
         if (call.x + call.width > LevelLimits::s_MaxX) {
-            fault(m_Line, "the gate's right leg (x + w) must stand at x " +
-                              range(LevelLimits::s_MinX, LevelLimits::s_MaxX) + ", not " +
-                              shown(call.x + call.width));
+            builderFault("the gate's right leg (x + w) must stand at x " +
+                         range(LevelLimits::s_MinX, LevelLimits::s_MaxX) + ", not " +
+                         shown(call.x + call.width));
             return;
         }
         break;
@@ -276,7 +282,7 @@ void LevelFile::finish(int lines) {
     if (m_TitleLine == 0)
         fault(lines, "no title line (\"title <the level's name>\")");
     // The layout is judged only on calls that are good in themselves.
-    for (const LayoutFault& f : LevelLayoutCheck::faults(m_Calls, lines))
+    for (const LayoutFault& f : LevelLayoutCheck::faults(m_Calls, lines, !m_BuildersLeftOut))
         m_LineFaults.push_back(f);
     std::stable_sort(m_LineFaults.begin(), m_LineFaults.end(),
                      [](const LayoutFault& a, const LayoutFault& b) { return a.first < b.first; });

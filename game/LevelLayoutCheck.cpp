@@ -158,7 +158,8 @@ int boxesOf(const BuilderCall& call) {
     return 0;
 }
 
-std::vector<LayoutFault> LevelLayoutCheck::faults(const std::vector<BuilderCall>& calls, int lastLine) {
+std::vector<LayoutFault> LevelLayoutCheck::faults(const std::vector<BuilderCall>& calls, int lastLine,
+                                                  bool complete) {
     std::vector<LayoutFault> faults;
     // Past the table's size, a file may hold many thousands of calls: not worth comparing.
     if (countFits(calls, faults))
@@ -166,9 +167,9 @@ std::vector<LayoutFault> LevelLayoutCheck::faults(const std::vector<BuilderCall>
     float highest = 0;
     for (const BuilderCall& c : calls)
         highest = std::max(highest, highestTarget(c));
-    if (calls.empty())
+    if (complete && calls.empty())
         faults.emplace_back(lastLine, "nothing to knock down: no tower, gate or pillar in the file");
-    else if (highest <= s_DownHeight)
+    else if (complete && highest <= s_DownHeight)
         faults.emplace_back(lastLine,
                             "nothing to knock down: no crate, pillar or beam stands above the height "
                             "that counts as down");

@@ -19,6 +19,8 @@ int boxesOf(const BuilderCall& call);
 class LevelLayoutCheck {
 public:
     /// The faults of `calls`, in the order of their lines; `lastLine` is the line that faults
-    /// of the whole file are reported on.
-    static std::vector<LayoutFault> faults(const std::vector<BuilderCall>& calls, int lastLine);
+    /// of the whole file are reported on. Whether there is anything to knock down is judged
+    /// only when `complete`: no builder line of the file was left out for a fault of its own.
+    static std::vector<LayoutFault> faults(const std::vector<BuilderCall>& calls, int lastLine,
+                                           bool complete);
 };

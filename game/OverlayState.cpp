@@ -1,11 +1,14 @@
 #include "game/OverlayState.h"
 
 #include "System/Clock.h"
+#include "game/CustomLevels.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/LevelChoice.h"
 #include "game/Pars.h"
 #include "game/PhysicsLoop.h"
+
+#include <cstdio>
 
 OverlayState currentOverlayState() {
     OverlayState s;
@@ -16,14 +19,20 @@ OverlayState currentOverlayState() {
     s.guysThrown = guysThrown;
     s.boneBreakers = boneBreakers;
     const bool known = levelCounter >= 0 && levelCounter < s_BestScoreCount;
-    s.bestScore = known ? bestScores[levelCounter] : s_NoBestScore;
+    const bool custom = playingCustomLevel();
+    s.bestScore = custom ? currentCustomLevel().best : known ? bestScores[levelCounter] : s_NoBestScore;
     s.newBestScore = newBestScore;
-    s.par = parOf(levelCounter);
+    s.par = custom ? s_NoPar : parOf(levelCounter);
     s.framesPerSecond = framesPerSecond;
     s.stepsPerSecond = stepsPerSecond;
     s.throwHint = !firstThrowMade;
     s.help = helpShown;
-    s.titleLevel = gameState == GameTitle && titleHasChoice(bestScores) ? titleLevel() : -1;
+    const int customs = customLevelsOnly ? 0 : static_cast<int>(customLevels.size());
+    s.titleLevel = gameState == GameTitle && !customLevelsOnly && titleHasChoice(bestScores, customs)
+                       ? titleLevel()
+                       : -1;
+    if (custom)
+        std::snprintf(s.levelName, sizeof s.levelName, "%s", currentCustomLevel().file.title().c_str());
     s.notice = s.now < noticeUntil ? notice : OverlayNotice::None;
     return s;
 }

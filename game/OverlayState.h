@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/GamePhase.h"
+#include "game/LevelLimits.h"
 
 #include <cstdint>
 
@@ -26,6 +27,9 @@ struct OverlayState {
     bool throwHint = false;       ///< the player has never thrown: say how to
     bool help = false;            ///< the key help is shown over the game
     int titleLevel = -1;          ///< on the title, the level space starts; -1: no choice to show
+    /// The title of the custom level chosen or played, shown in place of its number; empty
+    /// for the built-in levels. Kept in the state itself: copying it never allocates.
+    char levelName[LevelLimits::s_MaxTitle + 1] = {};
     OverlayNotice notice = OverlayNotice::None; ///< the notice on screen now
 };
 

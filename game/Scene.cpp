@@ -4,6 +4,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Fatal.h"
 #include "game/BuiltInLevels.h"
+#include "game/CustomLevels.h"
 #include "game/GameState.h"
 #include "game/LevelFile.h"
 
@@ -100,11 +101,16 @@ void buildLayoutFrom(const LevelFile& level) {
 }
 
 void buildLevel() {
-    const int layout = levelCounter;
-    buildLayoutFrom(BuiltInLevels::layout(layout));
-    levelCounter = layout + 1;
-    if (levelCounter == 11)
-        levelCounter = 0;
+    if (playingCustomLevel()) {
+        // Outside the cycle: levelCounter keeps the built-in level that comes next.
+        buildLayoutFrom(currentCustomLevel().file);
+    } else {
+        const int layout = levelCounter;
+        buildLayoutFrom(BuiltInLevels::layout(layout));
+        levelCounter = layout + 1;
+        if (levelCounter == 11)
+            levelCounter = 0;
+    }
     gameState = GamePlaying;
     guysThrown = 0;
     boneBreakers = 0;

@@ -7,8 +7,8 @@
 class LevelFile;
 
 // The crate scene: builders that put boxes into the physics world and record them in the
-// scene-box tables, and the levels made from them as their level files say (BuiltInLevels). Called with
-// worldMutex held (or before the physics thread exists).
+// scene-box tables, and the levels made from them as their level files say (BuiltInLevels).
+// Called with worldMutex held (or before the physics thread exists).
 
 /// A post of height h at `at` with n crates stacked above it, each turned at random about +Z.
 /// Throws Fatal "Too many boxes in scene" before a box that would not fit in the tables.
@@ -25,8 +25,9 @@ void addPillar(const Quarn::Math::Vector2f& at, float h);
 /// Puts up the boxes of a level file: its builder calls, in order.
 void buildLayoutFrom(const LevelFile& level);
 
-/// Builds the layout selected by levelCounter from its level file, advances levelCounter (it then names the
-/// level shown to the player, 1..10 then 0) and starts the level's counters afresh.
+/// Builds the custom level chosen (see CustomLevels.h), else the layout selected by
+/// levelCounter from its level file, advancing levelCounter (it then names the level shown to
+/// the player, 1..10 then 0); either way starts the level's counters afresh.
 void buildLevel();
 
 /// Destroys every scene box and releases every figure.

@@ -45,7 +45,12 @@ void titleLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
         line("(press space to start)", 0.22f, 0.4f, 0.05f, OverlayFont::Game, OverlayMix::AlphaTest));
     lines.push_back(line(overlayCreditsLine, 0.0f, 0.0f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
     lines.push_back(line(overlayHelpPointer, 0.0f, 0.025f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
-    if (s.titleLevel >= 0)
+    // A custom level is shown by its title, chosen or (with -level) the only one to play.
+    const std::string chooser = s.titleLevel >= 0 ? "   (left, right: choose)" : "";
+    if (s.levelName[0] != '\0')
+        lines.push_back(
+            line(s.levelName + chooser, 0.22f, 0.33f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+    else if (s.titleLevel >= 0)
         lines.push_back(line(formatInt("Level %d   (left, right: choose)", s.titleLevel), 0.22f, 0.33f, 0.04f,
                              OverlayFont::Game, OverlayMix::AlphaTest));
 }
@@ -54,7 +59,9 @@ void levelCompleteLines(const OverlayState& s, std::vector<OverlayLine>& lines) 
     const OverlayFont game = OverlayFont::Game;
     const OverlayMix test = OverlayMix::AlphaTest;
     lines.push_back(line("Well done (press space to continue)", 0.04f, 0.9f, 0.05f, game, test));
-    lines.push_back(line(formatInt(" Level %d", s.levelCounter), 0.04f, 0.84f, 0.04f, game, test));
+    const std::string level =
+        s.levelName[0] != '\0' ? std::string(" ") + s.levelName : formatInt(" Level %d", s.levelCounter);
+    lines.push_back(line(level, 0.04f, 0.84f, 0.04f, game, test));
     lines.push_back(
         line(formatInt("   -> %d poor guys thrown.", s.guysThrown), 0.04f, 0.8f, 0.04f, game, test));
     if (s.newBestScore) {

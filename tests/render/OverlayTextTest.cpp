@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,25 @@ TEST(OverlayText, NewcomerLinesShowOnlyWhenTheirStateSaysSo) {
                   c.expected)
             << c.what;
     }
+}
+
+TEST(OverlayText, ACustomLevelIsShownByItsTitle) {
+    OverlayState s;
+    s.startTime = 0;
+    s.now = 10000;
+    std::snprintf(s.levelName, sizeof s.levelName, "%s", "Low gate");
+    s.titleLevel = 12;
+    EXPECT_EQ(texts(s).back(), "Low gate   (left, right: choose)") << "chosen on the title";
+    s.titleLevel = -1;
+    EXPECT_EQ(texts(s).back(), "Low gate") << "the one level of -level, nothing to choose";
+
+    s = levelComplete();
+    std::snprintf(s.levelName, sizeof s.levelName, "%s", "Low gate");
+    const std::vector<OverlayLine> lines = overlayLines(s);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1].text, " Low gate") << "in place of \" Level 3\"";
+    EXPECT_FLOAT_EQ(lines[1].y, 0.84f);
+    EXPECT_EQ(lines[3].text, "   Best: 5");
 }
 
 TEST(OverlayText, HelpListsTheKeysOverEveryPhaseAndEndsTheList) {

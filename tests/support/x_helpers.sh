@@ -50,11 +50,13 @@ wait_for_window() {
 }
 # launch_game [arguments]... : starts the game ($game) in the background from the current
 # folder, its standard output in $game_out and its standard error in $game_log; sets pid.
-# Each start keeps its settings in $game_config: by default a fresh folder, so that no run
-# sees what another remembered (a test of remembering sets the same folder for two starts).
+# Each start keeps its settings in $game_config and finds the player's own levels below
+# $game_data_home: by default fresh folders, so that no run sees what another remembered (a
+# test of remembering sets the same folder for two starts) nor the developer's own levels.
 launch_game() {
   local config=${game_config:-$(mktemp -d "${run:-${TMPDIR:-/tmp}}/config.XXXXXX")}
-  XDG_CONFIG_HOME=$config "$game" "$@" >"$game_out" 2>"$game_log" &
+  local data_home=${game_data_home:-$(mktemp -d "${run:-${TMPDIR:-/tmp}}/data-home.XXXXXX")}
+  XDG_CONFIG_HOME=$config XDG_DATA_HOME=$data_home "$game" "$@" >"$game_out" 2>"$game_log" &
   pid=$!
 }
 # game_started <seconds> : waits until the game has started (its start-up log ends with
