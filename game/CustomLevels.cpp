@@ -115,8 +115,11 @@ void takeCustomLevels(bool onlyOne, const std::string& file, std::FILE* log) {
 }
 
 void playOnlyLevel(const std::string& path) {
+    playOnlyLevel(LevelFile::read(path));
+}
+
+void playOnlyLevel(LevelFile file) {
     forgetLevels();
-    LevelFile file = LevelFile::read(path);
     if (!file.good()) {
         std::string text = "The level cannot be played:";
         for (const std::string& fault : file.faults())

@@ -52,6 +52,9 @@ void takeCustomLevels(bool onlyOne, const std::string& file, std::FILE* log);
 /// every fault of the file (FILE:LINE: what is wrong) when it is not a good level.
 void playOnlyLevel(const std::string& path);
 
+/// Plays only `level`, read already, as playOnlyLevel(path) does.
+void playOnlyLevel(LevelFile level);
+
 /// Reads the custom levels' best scores from the file at path (see CustomScores).
 void readCustomScores(const std::string& path, std::FILE* log);
 

@@ -62,8 +62,9 @@ void levelCompleteTest(bool down, std::FILE* log) {
     if (newBestScore)
         std::fprintf(log, "     ! BEST score !\n");
     std::fprintf(log, "Number of bone breaker: %d\n", boneBreakers);
-    if (!custom && parOf(levelCounter) != s_NoPar)
-        std::fprintf(log, "Par for this level: %d\n", parOf(levelCounter));
+    const std::int32_t par = playedLevelPar();
+    if (par != s_NoPar)
+        std::fprintf(log, "Par for this level: %d\n", par);
     std::fflush(log);
 }
 

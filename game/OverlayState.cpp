@@ -22,7 +22,7 @@ OverlayState currentOverlayState() {
     const bool custom = playingCustomLevel();
     s.bestScore = custom ? currentCustomLevel().best : known ? bestScores[levelCounter] : s_NoBestScore;
     s.newBestScore = newBestScore;
-    s.par = custom ? s_NoPar : parOf(levelCounter);
+    s.par = playedLevelPar();
     s.framesPerSecond = framesPerSecond;
     s.stepsPerSecond = stepsPerSecond;
     s.throwHint = !firstThrowMade;

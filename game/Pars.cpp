@@ -1,5 +1,7 @@
 #include "game/Pars.h"
 
+#include "game/CustomLevels.h"
+#include "game/GameState.h"
 #include "game/LevelSolutions.h"
 
 #include <algorithm>
@@ -10,6 +12,13 @@ std::int32_t parOf(int level) {
     if (level < 0 || level >= s_BestScoreCount)
         return s_NoPar;
     return levelPars[level];
+}
+
+std::int32_t playedLevelPar() {
+    if (!playingCustomLevel())
+        return parOf(levelCounter);
+    const LevelSolution* solution = currentCustomLevel().file.solution();
+    return solution != nullptr ? solution->par : s_NoPar;
 }
 
 ParsLoad loadPars(const std::string& path) {

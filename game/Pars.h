@@ -15,6 +15,10 @@ constexpr std::int32_t s_NoPar = 0;
 /// The par of level, or s_NoPar (also for a level number out of range).
 std::int32_t parOf(int level);
 
+/// The par of the level being played: for a level of the player's own, the one its file gives,
+/// else the built-in level's (levelCounter); s_NoPar when it has none.
+std::int32_t playedLevelPar();
+
 /// What reading the pars gave: for a missing or damaged file, the message for the player,
 /// naming the file (and, when damaged, the line and what is wrong with it).
 struct ParsLoad {

@@ -4,7 +4,9 @@
 #include "CapturedLog.h"
 #include "ODEHelpers/PhysicsWorld.h"
 #include "SoundRecorder.h"
+#include "game/CustomLevels.h"
 #include "game/GameState.h"
+#include "game/OverlayState.h"
 #include "game/Pars.h"
 #include "game/Scene.h"
 
@@ -72,6 +74,28 @@ TEST_F(LevelComplete, ParLineFollowsTheDocumentedLinesWhenTheLevelHasOne) {
                          "It took 8 poor guys.\n"
                          "Number of bone breaker: 0\n"
                          "Par for this level: 5\n");
+    levelPars[3] = s_NoPar;
+}
+
+TEST_F(LevelComplete, ALevelFileShowsItsOwnParOrNone) {
+    // The built-in level's par must not show for a level of the player's own.
+    levelPars[3] = 5;
+    const struct {
+        const char* solution;
+        const char* parLine;
+        std::int32_t par;
+    } cases[] = {
+        {"solution seed 7 par 2\n  throw 10 500 600\n  throw 20 510 610\n", "Par for this level: 2\n", 2},
+        {"", "", s_NoPar},
+    };
+    for (const auto& c : cases) {
+        playOnlyLevel(LevelFile::parse("mine.txt", std::string("title Mine\npillar 0 3 4\n") + c.solution));
+        const std::string text = win(3, 0);
+        EXPECT_EQ(text.substr(text.find("Number")), std::string("Number of bone breaker: 0\n") + c.parLine);
+        EXPECT_EQ(currentOverlayState().par, c.par) << c.solution;
+    }
+    clearCustomLevels();
+    EXPECT_EQ(currentOverlayState().par, 5) << "the built-in level's par again";
     levelPars[3] = s_NoPar;
 }
 
