@@ -45,12 +45,14 @@ void titleLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
         line("(press space to start)", 0.22f, 0.4f, 0.05f, OverlayFont::Game, OverlayMix::AlphaTest));
     lines.push_back(line(overlayCreditsLine, 0.0f, 0.0f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
     lines.push_back(line(overlayHelpPointer, 0.0f, 0.025f, 0.02f, OverlayFont::Base, OverlayMix::Blend));
-    // A custom level is shown by its title, chosen or (with -level) the only one to play.
-    const std::string chooser = s.titleLevel >= 0 ? "   (left, right: choose)" : "";
-    if (s.levelName[0] != '\0')
-        lines.push_back(
-            line(s.levelName + chooser, 0.22f, 0.33f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
-    else if (s.titleLevel >= 0)
+    // A custom level is shown by its title, chosen or (with -level) the only one to play; the
+    // keys that choose go on the line below, where a long title leaves them room.
+    if (s.levelName[0] != '\0') {
+        lines.push_back(line(s.levelName, 0.22f, 0.33f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+        if (s.titleLevel >= 0)
+            lines.push_back(
+                line("(left, right: choose)", 0.22f, 0.28f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+    } else if (s.titleLevel >= 0)
         lines.push_back(line(formatInt("Level %d   (left, right: choose)", s.titleLevel), 0.22f, 0.33f, 0.04f,
                              OverlayFont::Game, OverlayMix::AlphaTest));
 }

@@ -204,13 +204,19 @@ TEST(OverlayText, ACustomLevelIsShownByItsTitle) {
     s.now = 10000;
     std::snprintf(s.levelName, sizeof s.levelName, "%s", "Low gate");
     s.titleLevel = 12;
-    EXPECT_EQ(texts(s).back(), "Low gate   (left, right: choose)") << "chosen on the title";
+    std::vector<OverlayLine> lines = overlayLines(s);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3].text, "Low gate") << "chosen on the title";
+    EXPECT_FLOAT_EQ(lines[3].y, 0.33f);
+    EXPECT_EQ(lines[4].text, "(left, right: choose)") << "below it, out of the way of a long title";
+    EXPECT_LT(lines[4].y, lines[3].y);
     s.titleLevel = -1;
     EXPECT_EQ(texts(s).back(), "Low gate") << "the one level of -level, nothing to choose";
+    EXPECT_EQ(texts(s).size(), 4u);
 
     s = levelComplete();
     std::snprintf(s.levelName, sizeof s.levelName, "%s", "Low gate");
-    const std::vector<OverlayLine> lines = overlayLines(s);
+    lines = overlayLines(s);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1].text, " Low gate") << "in place of \" Level 3\"";
     EXPECT_FLOAT_EQ(lines[1].y, 0.84f);
