@@ -85,4 +85,40 @@ TEST(CommandLine, RefusesSizesThatCannotMakeAWindow) {
     }
 }
 
+TEST(CommandLine, FindsTheLevelOptions) {
+    struct {
+        std::vector<const char*> args;
+        bool check;
+        std::vector<std::string> checks;
+        bool level;
+        const char* levelFile;
+    } cases[] = {
+        {{}, false, {}, false, ""},
+        {{"-size", "800", "600", "-fullscreen"}, false, {}, false, ""},
+        {{"-level", "mine.txt"}, false, {}, true, "mine.txt"},
+        {{"-level", "a.txt", "-size", "800", "600", "-level", "b.txt"}, false, {}, true, "b.txt"},
+        {{"-level"}, false, {}, true, ""},
+        {{"-check", "a.txt", "b.txt"}, true, {"a.txt", "b.txt"}, false, ""},
+        {{"-size", "800", "600", "-check", "-level"}, true, {"-level"}, false, ""},
+        {{"-check"}, true, {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"tumblewreck"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const LevelOptions options = parseLevelOptions(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(testing::Message()
+                     << c.args.size() << " arguments, the first " << (c.args.empty() ? "" : c.args[0]));
+        EXPECT_EQ(options.check, c.check);
+        EXPECT_EQ(options.checks, c.checks);
+        EXPECT_EQ(options.level, c.level);
+        EXPECT_EQ(options.levelFile, c.levelFile);
+    }
+    // The window's options read past the level's.
+    const char* argv[] = {"tumblewreck", "-level", "mine.txt", "-size", "800", "600"};
+    QuarnTest::CapturedLog log;
+    const RequestedSize size = parseCommandLine(6, argv, log.file());
+    EXPECT_EQ(size.width, 800u);
+    EXPECT_EQ(size.height, 600u);
+}
+
 } // namespace
