@@ -4,10 +4,12 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "System/Clock.h"
 #include "game/Aim.h"
+#include "game/CustomLevels.h"
 #include "game/Figures.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Keys.h"
+#include "game/LevelFile.h"
 
 #include <ode/ode.h>
 
@@ -28,12 +30,29 @@ constexpr std::uint64_t s_ClockStart = 1000000;
 } // namespace
 
 LevelRun::LevelRun(int layout, std::uint32_t seed) {
+    startGame(seed);
+    levelCounter = layout;
+    startLevel();
+}
+
+LevelRun::LevelRun(const LevelFile& level, std::uint32_t seed) {
+    // A bad file is refused, every fault named, before the clock and the game are touched.
+    if (!level.good())
+        playOnlyLevel(level);
+    startGame(seed);
+    playOnlyLevel(level);
+    startLevel();
+}
+
+void LevelRun::startGame(std::uint32_t seed) {
     s_Now = s_ClockStart;
     Quarn::CppHelpers::setMillisecondsSource(&readRunClock);
     m_Game.reset(new HeadlessGame);
     std::srand(seed);
     dRandSetSeed(seed);
-    levelCounter = layout;
+}
+
+void LevelRun::startLevel() {
     handleKey(' ');
     m_Loop.reset(new PhysicsLoop(static_cast<std::int64_t>(s_Now), &Quarn::ODEHelpers::physicsStep));
 }
@@ -113,15 +132,24 @@ bool LevelRun::resting() const {
     return true;
 }
 
+int LevelRun::playSolution(const LevelSolution& solution, int settleFrames) {
+    for (const SolutionThrow& t : solution.throws) {
+        if (won())
+            break;
+        play(t);
+    }
+    settle(settleFrames);
+    return wonWith();
+}
+
 int LevelRun::replay(const LevelSolution& solution, int settleFrames) {
     LevelRun run(solution.layout, solution.seed);
-    for (const SolutionThrow& t : solution.throws) {
-        if (run.won())
-            break;
-        run.play(t);
-    }
-    run.settle(settleFrames);
-    return run.wonWith();
+    return run.playSolution(solution, settleFrames);
+}
+
+int LevelRun::replay(const LevelFile& level, const LevelSolution& solution, int settleFrames) {
+    LevelRun run(level, solution.seed);
+    return run.playSolution(solution, settleFrames);
 }
 
 } // namespace Headless

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+class LevelFile;
+
 namespace Headless {
 
 /// One level played headless at a fixed pace, as a player would play it: frames of 15 ms,
@@ -22,6 +24,10 @@ public:
     /// key, as after the title: the level shown is layoutOfLevel's inverse and its first runner
     /// comes on.
     LevelRun(int layout, std::uint32_t seed);
+    /// Seeds both random generators with seed, then plays the level file `level` alone, as
+    /// "-level FILE" does: space on the title builds it and its first runner comes on. Throws
+    /// Fatal, naming every fault, when the file is not a good level.
+    LevelRun(const LevelFile& level, std::uint32_t seed);
     ~LevelRun();
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
@@ -58,8 +64,18 @@ public:
     /// the figures it took, or -1 when it was not won within settleFrames frames after the last
     /// throw.
     static int replay(const LevelSolution& solution, int settleFrames);
+    /// The same for a solution of the level file `level` (its seed and throws; the level and
+    /// layout it names play no part).
+    static int replay(const LevelFile& level, const LevelSolution& solution, int settleFrames);
 
 private:
+    /// The clock, the game and its random generators, before the level is chosen.
+    void startGame(std::uint32_t seed);
+    /// Space on the title, then the physics from the clock's start.
+    void startLevel();
+    /// Plays solution's throws on this run until it is won, then lets it settle.
+    int playSolution(const LevelSolution& solution, int settleFrames);
+
     std::unique_ptr<HeadlessGame> m_Game;
     std::unique_ptr<PhysicsLoop> m_Loop;
     int m_WonWith = -1;
