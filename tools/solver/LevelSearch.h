@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+
+class LevelFile;
 
 namespace Headless {
 class LevelRun;
@@ -23,6 +27,7 @@ struct SearchSettings {
     int maxWaitFrames = 160; ///< longest wait before a click (frames of 15 ms)
     int settleFrames = 200;  ///< longest wait after a throw for the scene to rest
     int jobs = 2;            ///< throws tried at the same time, each in its own process
+    double seconds = 0;      ///< wall time after which the search stops where it stands (0: none)
 };
 
 /// What the search of one level found.
@@ -34,6 +39,18 @@ struct SearchResult {
     int widenings = 0;      ///< figures for which the wider search was needed
     double seconds = 0;     ///< wall time
     std::string lastState;  ///< when not won: what still stood
+    bool outOfTime = false; ///< the time limit stopped the search
+    int standing = 0;       ///< target boxes still standing where the search stopped
+};
+
+/// Where a search stands: after every throw tried and every figure played.
+struct SearchProgress {
+    int figures = 0;    ///< figures played
+    int tried = 0;      ///< throws simulated
+    int standing = 0;   ///< target boxes still standing
+    int boxes = 0;      ///< target boxes of the level
+    bool won = false;   ///< the level is won
+    double seconds = 0; ///< wall time so far
 };
 
 /// A greedy search of one layout on the headless game: for each figure it tries candidate
@@ -47,9 +64,18 @@ struct SearchResult {
 class LevelSearch {
 public:
     LevelSearch(int layout, const SearchSettings& settings, std::FILE* progress);
+    /// Searches the level file `level`, played alone as "-level FILE" plays it; its solution
+    /// names no level or layout (-1).
+    LevelSearch(const LevelFile& level, const SearchSettings& settings, std::FILE* progress);
+    ~LevelSearch();
 
-    /// Searches until the level is won or settings.maxFigures figures are spent, then replays
-    /// the throws from a fresh start to confirm the win.
+    /// Tells show where the search stands, after every throw tried and every figure played, in
+    /// place of the progress lines.
+    void onProgress(std::function<void(const SearchProgress&)> show) { m_Show = std::move(show); }
+
+    /// Searches until the level is won, settings.maxFigures figures are spent or the time is
+    /// up, then replays the throws from a fresh start to confirm the win. When the time is up
+    /// the best throw among those that had answered is played before it stops.
     SearchResult run();
 
     /// Where a candidate throw left the level once the scene rested.
@@ -70,12 +96,24 @@ public:
 private:
     Candidate sample();
     /// Tries count new candidates from the state of run (in forked processes, which leave it
-    /// as it is); the best seen so far stays in best and bestThrow.
-    void tryCandidates(Headless::LevelRun& run, int count, Outcome& best, SolutionThrow& bestThrow,
-                       bool& any);
+    /// as it is); the best seen so far stays in best and bestThrow. Those that had not answered
+    /// when the time was up are left out, and the search marked out of time.
+    void tryCandidates(Headless::LevelRun& run, int count, const Outcome& now, Outcome& best,
+                       SolutionThrow& bestThrow, bool& any);
     void report(int figure, bool stalled, const Outcome& best, double seconds);
+    void show(int figures, int tried, const Outcome& state) const;
+    /// The level at its start, seeded.
+    std::unique_ptr<Headless::LevelRun> start() const;
+    /// Figures the throws of solution win the level with from a fresh start, or -1.
+    int replay(const LevelSolution& solution) const;
+    double seconds() const;
+    bool outOfTime() const;
 
     int m_Layout;
+    std::unique_ptr<LevelFile> m_File; ///< the level file searched, or none for a layout
+    std::function<void(const SearchProgress&)> m_Show;
+    ForkPool::Clock::time_point m_Start;
+    ForkPool::Clock::time_point m_Until = ForkPool::Clock::time_point::max();
     SearchSettings m_Settings;
     std::FILE* m_Progress;
     ForkPool m_Pool;

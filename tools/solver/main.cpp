@@ -13,9 +13,8 @@
 // Exits 1 when a level was not won.
 
 #include "game/LevelSolutions.h"
+#include "tools/solver/GameConsole.h"
 #include "tools/solver/LevelSearch.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -184,19 +183,10 @@ int solve(const Options& o, std::FILE* errors) {
     return allWon ? 0 : 1;
 }
 
-/// Sends the game's console lines to /dev/null; returns a stream on the real standard error.
-std::FILE* silenceGameConsole() {
-    std::FILE* errors = fdopen(dup(fileno(stderr)), "w");
-    if (errors == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-        return stderr;
-    setvbuf(errors, nullptr, _IONBF, 0);
-    return errors;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::FILE* errors = silenceGameConsole();
+    std::FILE* errors = Solver::silenceGameConsole();
     try {
         return solve(parse(argc, argv), errors);
     } catch (const std::invalid_argument& e) {
