@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, checks it with Debian's own tools (lintian
-# with no error or warning, desktop-file-validate, appstreamcli, the manual page rendered
+# with no error or warning, desktop-file-validate, appstreamcli, the manual pages rendered
 # without warnings), unpacks it into a temporary root and starts the unpacked game through its
 # menu entry's Exec line on a virtual display, with a fresh HOME and from an unrelated folder:
 # the title must show, q must end the game with code 0, and .scores must appear in the user's
-# data folder and nowhere else. Screenshot and logs go to the artifacts folder.
+# data folder and nowhere else; then the unpacked tumblewreck-solve must win a small level from
+# there. Screenshot and logs go to the artifacts folder.
 #
 #   package_test.sh <build folder> <artifacts folder>
 set -euo pipefail
@@ -45,15 +46,17 @@ desktop=("$root"/usr/share/applications/*.desktop)
 desktop-file-validate "${desktop[0]}" || fail "desktop-file-validate ${desktop[0]}"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log"; fail "appstreamcli validate"; }
-man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
-  "$root/usr/share/man/man6/tumblewreck.6.gz" 2>&1 >/dev/null)
-[[ -z "$man_warnings" ]] || fail "the manual page renders with warnings: $man_warnings"
+for page in tumblewreck tumblewreck-solve; do
+  man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$root/usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
+  [[ -z "$man_warnings" ]] || fail "the manual page of $page renders with warnings: $man_warnings"
+done
 id=$(basename "${desktop[0]}" .desktop)
 for size in 48 64 128 256; do
   [[ $(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png") == "${size}x${size}" ]] ||
     fail "no ${size}x${size} icon named $id"
 done
-echo "desktop-file-validate, appstreamcli and the manual page: clean"
+echo "desktop-file-validate, appstreamcli and the manual pages: clean"
 
 # The unpacked game, started as the menu would start it, from an unrelated folder.
 exec_line=$(sed -n 's/^Exec=//p' "${desktop[0]}")
@@ -90,3 +93,15 @@ others=$(find "$work" -name '.scores*' ! -path "$scores")
 written=$(find "$root" "$work/run" -newer "$work/before" ! -name '*.log' ! -path "$work/run")
 [[ -z "$written" ]] || fail "the game wrote outside the user's data folder: $written"
 echo "q quit with code 0; .scores only in the user's data folder ($(stat -c %s "$scores") bytes)"
+
+# The players' solver, installed beside the game, started from an unrelated folder: it finds the
+# installed data, wins a small level and, without --write, leaves the file as it was.
+level=$work/gate.txt
+printf 'title One gate\ngate -3 2 6 3\n' >"$level"
+cp "$level" "$work/gate.before"
+env -i HOME="$work/home" PATH="/usr/bin:/bin" "$root/usr/games/tumblewreck-solve" --seconds 120 --jobs 2 \
+  "$level" >solve.log 2>solve-progress.log ||
+  { cat solve.log solve-progress.log; fail "the installed tumblewreck-solve did not win a one-gate level"; }
+grep -qE '^"One gate" \(.*\): won with [0-9]+ figures?, ' solve.log || fail "no win reported: $(cat solve.log)"
+cmp -s "$level" "$work/gate.before" || fail "tumblewreck-solve changed the level file without --write"
+echo "tumblewreck-solve: $(cat solve.log)"
