@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/BestScores.h"
 #include "game/LevelFile.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 /// A level of the player's own: its file and the fewest figures it has taken.
 struct CustomLevel {
     LevelFile file;
-    std::int32_t best = 0; ///< s_NoBestScore until won
+    std::int32_t best = s_NoBestScore; ///< until won
 };
 
 /// The player's levels in the order the title offers them.
@@ -35,8 +36,9 @@ std::string customLevelFolder(const char* xdgDataHome, const char* home);
 std::string customScoresFileBeside(const std::string& scoresFile);
 
 /// Takes the level files of `folder` (the files whose names end in ".txt", by name) as the
-/// custom levels, in place of any taken before, the built-in cycle playing; a file with faults is left out,
-/// each fault reported on log as "FILE:LINE: what is wrong". A missing folder holds no levels.
+/// custom levels, in place of any taken before, the built-in cycle playing; a file with faults
+/// is left out, each fault reported on log as "FILE:LINE: what is wrong". A missing folder
+/// holds no levels.
 void loadCustomLevels(const std::string& folder, std::FILE* log);
 
 /// The path of a level file named on the command line, made absolute from the working folder,

@@ -176,20 +176,15 @@ void LevelFile::builderFault(const std::string& what) {
 void LevelFile::readLine(int number, const std::string& text) {
     m_Line = number;
     const std::vector<std::string> words = wordsOf(text);
-    if (words.empty() || (words[0] != "solution" && words[0] != "throw")) {
-        // Blank lines, comments and other lines all end what a comment above a solution says.
-        if (!m_SolutionDamaged)
-            m_Parser.line(number, words.empty() ? text : std::string());
-        if (words.empty())
-            return;
-    } else {
-        if (!m_SolutionDamaged &&
-            m_Parser.line(number, text.substr(0, text.find('#'))) == SolutionParser::Line::Damaged) {
-            m_SolutionDamaged = true;
-            fault(m_Parser.errorLine(), m_Parser.error());
-        }
+    if (!words.empty() && (words[0] == "solution" || words[0] == "throw")) {
+        solutionLine(text);
         return;
     }
+    // A comment may say how the solution below it was found; any other line ends what it says.
+    if (!m_SolutionDamaged)
+        m_Parser.line(number, words.empty() ? text : std::string());
+    if (words.empty())
+        return;
     if (words[0] == "title") {
         titleLine(text);
         return;
@@ -202,6 +197,16 @@ void LevelFile::readLine(int number, const std::string& text) {
     m_BuildersLeftOut = true;
     fault(number, "unknown line \"" + words[0] +
                       "\" (expected tower, gate, pillar, title, solution, throw or a # comment)");
+}
+
+void LevelFile::solutionLine(const std::string& text) {
+    // The solution's reader stops at its first fault: the lines after it are not judged.
+    if (m_SolutionDamaged)
+        return;
+    if (m_Parser.line(m_Line, text.substr(0, text.find('#'))) == SolutionParser::Line::Damaged) {
+        m_SolutionDamaged = true;
+        fault(m_Parser.errorLine(), m_Parser.error());
+    }
 }
 
 void LevelFile::titleLine(const std::string& text) {

@@ -68,6 +68,7 @@ public:
 
 private:
     void readLine(int number, const std::string& text);
+    void solutionLine(const std::string& text);
     void titleLine(const std::string& text);
     void builderLine(BuilderCall::Builder builder, const std::vector<std::string>& words);
     void fault(int line, const std::string& what);
