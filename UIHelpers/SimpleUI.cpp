@@ -50,6 +50,7 @@ void SimpleUI::init(unsigned width, unsigned height) {
     app.setKeyboardCallback(keyboard);
     app.setMouseCallback(mouse, true);
     app.setMessageCallback(rawKey);
+    app.setWheelCallback(wheel);
     reshape(width, height);
 }
 
@@ -171,6 +172,10 @@ void SimpleUI::mouse(bool left, bool right, bool middle, int x, int y) {
     }
     s.trackball.motion(x, y);
     s.callbacks.onMouseMotion(x, y);
+}
+
+void SimpleUI::wheel(int steps) {
+    shell().callbacks.onMouseWheel(steps);
 }
 
 void SimpleUI::reshape(unsigned width, unsigned height) {

@@ -74,6 +74,8 @@ public:
     static void rawKey(bool down, unsigned char scanCode);
     /// Mouse state (button events, drag bookkeeping, motion).
     static void mouse(bool left, bool right, bool middle, int x, int y);
+    /// The mouse wheel turned (onMouseWheel).
+    static void wheel(int steps);
     /// Stores the size in the camera and calls onReshape.
     static void reshape(unsigned width, unsigned height);
     /// Forgets the previous frame's time (the next frame has elapsed 0) and the mouse

@@ -19,6 +19,8 @@ struct UserCallbacks {
     void (*onMouseButtonPressed)(int x, int y, int button, int flags) = [](int, int, int, int) {};
     /// Every mouse event, after the button callback.
     void (*onMouseMotion)(int x, int y) = [](int, int) {};
+    /// The mouse wheel turned by `steps` notches: more than 0 away from the user.
+    void (*onMouseWheel)(int steps) = [](int) {};
     /// Once per frame before drawing, when time advanced: now and elapsed, in milliseconds.
     void (*onAnimate)(double time, float elapsed) = [](double, float) {};
     /// Once at the end of init with the window size.

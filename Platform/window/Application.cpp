@@ -84,6 +84,7 @@ struct Application::State {
     KeyboardCallback keyboard;
     MouseCallback mouse;
     MessageCallback message;
+    WheelCallback wheel;
     Gamepads pads;
     PadCursor cursor;
     DoublePress backTwice{s_BackTwiceMs};
@@ -205,6 +206,14 @@ void Application::State::handle(const SDL_Event& e) {
         cursor.follow(x, y);
         if (withMotion)
             reportMouse(x, y);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        // A "flipped" wheel reports the other way round; the application hears the notches
+        // as the hand turned them.
+        const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (steps != 0 && wheel)
+            wheel(steps);
         break;
     }
     default:
@@ -380,6 +389,10 @@ void Application::setMouseCallback(MouseCallback callback, bool withMotion) {
 
 void Application::setMessageCallback(MessageCallback callback) {
     m_State->message = std::move(callback);
+}
+
+void Application::setWheelCallback(WheelCallback callback) {
+    m_State->wheel = std::move(callback);
 }
 
 void Application::mainLoop() {

@@ -42,6 +42,9 @@ public:
     using MouseCallback = std::function<void(bool left, bool right, bool middle, int x, int y)>;
     /// Raw key messages: down or up with the key's scan code (low 8 bits).
     using MessageCallback = std::function<void(bool keyDown, unsigned char scanCode)>;
+    /// The mouse wheel turned by a number of notches: more than 0 away from the user, less
+    /// than 0 towards them, whatever the system's "natural scrolling" setting.
+    using WheelCallback = std::function<void(int steps)>;
 
     /// The process-wide framework.
     static Application& instance();
@@ -66,6 +69,7 @@ public:
     /// `withMotion`: also report motion without button changes.
     void setMouseCallback(MouseCallback callback, bool withMotion);
     void setMessageCallback(MessageCallback callback);
+    void setWheelCallback(WheelCallback callback);
 
     /// Runs the message loop until the window closes (Esc, the close button or quit):
     /// events go to the callbacks (pumpEvents), then one frame is rendered and presented with

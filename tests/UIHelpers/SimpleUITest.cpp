@@ -39,6 +39,7 @@ protected:
             s_Log += "motion " + std::to_string(x) + "," + std::to_string(y) + ";";
         };
         c.onScanCodePressed = [](unsigned char code) { s_Log += "scan " + std::to_string(code) + ";"; };
+        c.onMouseWheel = [](int steps) { s_Log += "wheel " + std::to_string(steps) + ";"; };
     }
     void TearDown() override {
         SimpleUI::callbacks() = UserCallbacks();
@@ -106,8 +107,10 @@ TEST_F(SimpleUITest, EventsReachTheApplicationAfterTheShell) {
     SimpleUI::keyboard(' ', true);
     SimpleUI::rawKey(true, 57);
     SimpleUI::keyboard('d', true);
+    SimpleUI::wheel(-2);
     EXPECT_EQ(1.0f, SimpleUI::trackball().m_Strafe);
-    EXPECT_EQ("button 1 1;motion 10,20;button 2 1;motion 11,21;motion 12,22;down  ;scan 57;down d;", s_Log);
+    EXPECT_EQ("button 1 1;motion 10,20;button 2 1;motion 11,21;motion 12,22;down  ;scan 57;down d;wheel -2;",
+              s_Log);
 }
 
 } // namespace

@@ -46,6 +46,7 @@ protected:
         a.setMessageCallback([](bool down, unsigned char code) {
             s_Log += std::string("scan ") + (down ? "down " : "up ") + std::to_string(code) + ";";
         });
+        a.setWheelCallback([](int steps) { s_Log += "wheel " + std::to_string(steps) + ";"; });
         a.createWindow("Application test");
         a.createDevice(true, s_Width, s_Height);
     }
@@ -54,6 +55,7 @@ protected:
         app().setMouseCallback(nullptr, false);
         app().setKeyboardCallback(nullptr);
         app().setMessageCallback(nullptr);
+        app().setWheelCallback(nullptr);
         app().setFrameRenderCallback(nullptr);
     }
 
@@ -87,6 +89,8 @@ protected:
 
 /// The window's shape.
 class ApplicationWindowTest : public OpenApplication {};
+/// The mouse as the window system reports it.
+class ApplicationMouseTest : public OpenApplication {};
 /// Gamepads, through SDL's virtual one.
 class ApplicationPadTest : public OpenApplication {};
 
@@ -122,6 +126,32 @@ TEST_F(ApplicationWindowTest, TheWindowedSizeIsKeptThroughFullscreenAndAfterClos
     app().shutdown();
     EXPECT_TRUE(app().fullscreen());
     EXPECT_EQ("700x500", windowedSize());
+}
+
+TEST_F(ApplicationMouseTest, TheWheelReportsNotchesAsTheHandTurnedThem) {
+    struct Case {
+        int x, y;
+        Uint32 direction;
+        const char* expected;
+    };
+    // A flipped wheel ("natural scrolling") reports the other way round; sideways turns and
+    // nothing at all are not the wheel's business.
+    const Case cases[] = {
+        {0, 1, SDL_MOUSEWHEEL_NORMAL, "wheel 1;"},   {0, -3, SDL_MOUSEWHEEL_NORMAL, "wheel -3;"},
+        {0, 2, SDL_MOUSEWHEEL_FLIPPED, "wheel -2;"}, {0, -1, SDL_MOUSEWHEEL_FLIPPED, "wheel 1;"},
+        {2, 0, SDL_MOUSEWHEEL_NORMAL, ""},           {0, 0, SDL_MOUSEWHEEL_NORMAL, ""},
+    };
+    turn();
+    for (const Case& c : cases) {
+        SDL_Event wheel;
+        SDL_zero(wheel);
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.x = c.x;
+        wheel.wheel.y = c.y;
+        wheel.wheel.direction = c.direction;
+        SDL_PushEvent(&wheel);
+        EXPECT_EQ(c.expected, turn()) << c.x << " " << c.y << " direction " << c.direction;
+    }
 }
 
 TEST_F(ApplicationWindowTest, AWindowSizeBelowOnePointIsRefused) {
