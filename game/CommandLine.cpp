@@ -44,6 +44,9 @@ LevelOptions parseLevelOptions(int argc, const char* const* argv) {
         if (std::strcmp(argv[i], "-level") == 0) {
             options.level = true;
             options.levelFile = i + 1 < argc ? argv[++i] : "";
+        } else if (std::strcmp(argv[i], "-edit") == 0) {
+            options.edit = true;
+            options.editFile = i + 1 < argc ? argv[++i] : "";
         }
     }
     return options;

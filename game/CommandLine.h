@@ -34,8 +34,10 @@ struct LevelOptions {
     std::vector<std::string> checks; ///< the files after "-check" (every argument after it)
     bool level = false;              ///< "-level": play one level file
     std::string levelFile;           ///< the file after "-level" ("" when none follows)
+    bool edit = false;               ///< "-edit": edit one level file in the window
+    std::string editFile;            ///< the file after "-edit" ("" when none follows)
 };
 
-/// Scans the arguments after the program name for "-check FILE..." and "-level FILE"; a later
-/// "-level" wins over an earlier one. Logs nothing.
+/// Scans the arguments after the program name for "-check FILE...", "-level FILE" and "-edit
+/// FILE"; a later "-level" or "-edit" wins over an earlier one of its kind. Logs nothing.
 LevelOptions parseLevelOptions(int argc, const char* const* argv);

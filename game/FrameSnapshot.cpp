@@ -4,6 +4,7 @@
 #include "ODEHelpers/BoxBody.h"
 #include "game/Aim.h"
 #include "game/Character.h"
+#include "game/EditorSession.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/Scene.h"
@@ -48,6 +49,7 @@ void FrameSnapshot::readWorld(const Matrix4x4& cameraView) {
     readBoxes();
     readRagdollBoxes();
     m_ThrowLine = cutThrowLine();
+    readEditor();
 }
 
 void FrameSnapshot::readOverlay() {
@@ -72,6 +74,15 @@ void FrameSnapshot::readBoxes() {
     m_Boxes.clear();
     for (std::int32_t i = 0; i < crateCount; ++i)
         m_Boxes.push_back(sceneBox(i));
+}
+
+void FrameSnapshot::readEditor() {
+    m_Editor.grid = false;
+    m_Editor.ghost.clear();
+    m_Editor.ghostRefused = false;
+    m_Editor.outlines.clear();
+    if (editorSession != nullptr)
+        editorSession->show(m_Editor, m_Boxes);
 }
 
 void FrameSnapshot::readRagdollBoxes() {

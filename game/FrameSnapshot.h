@@ -40,9 +40,27 @@ public:
         bool support = false;         ///< its body carries the support marker
     };
 
+    /// A rectangle drawn on the ground around a builder the level editor points at.
+    struct Outline {
+        float x = 0, y = 0;         ///< its centre
+        float halfX = 0, halfY = 0; ///< half its sides
+    };
+
+    /// What the level editor adds to its screen; nothing outside it.
+    struct EditorView {
+        bool grid = false;             ///< lines on the ground over the level's area
+        float minX = 0, maxX = 0;      ///< the area's sides along x
+        float minY = 0, maxY = 0;      ///< and along y
+        float step = 1;                ///< between two lines
+        std::vector<Box> ghost;        ///< what a click would put up, or where a held builder goes
+        bool ghostRefused = false;     ///< the level would refuse it there
+        std::vector<Outline> outlines; ///< around the builders pointed at and selected
+    };
+
     /// Copies the world the frame shows through `cameraView` (call with worldMutex held): every figure, every
     /// scene box, the physics boxes of the newest figure when showRagdollBoxes is set and it is a ragdoll,
-    /// and the aim's throw line (cutThrowLine).
+    /// and the aim's throw line (cutThrowLine); on the level editor's screen, its level's boxes in place of
+    /// the scene's and what it adds (readEditor).
     void readWorld(const Quarn::Math::Matrix4x4& cameraView);
     /// Copies the overlay's inputs (call with worldMutex held, after the level-complete test).
     void readOverlay();
@@ -60,11 +78,14 @@ public:
     const AimLine& throwLine() const { return m_ThrowLine; }
     /// The overlay's inputs, as readOverlay copied them.
     const OverlayState& overlay() const { return m_Overlay; }
+    /// What the level editor adds; empty outside its screen.
+    const EditorView& editor() const { return m_Editor; }
 
 private:
     void readFigures();
     void readBoxes();
     void readRagdollBoxes();
+    void readEditor();
 
     Quarn::Math::Matrix4x4 m_CameraView;
     std::vector<Figure> m_Figures;
@@ -73,4 +94,5 @@ private:
     std::vector<Quarn::Math::Matrix4x4> m_RagdollBoxes;
     AimLine m_ThrowLine;
     OverlayState m_Overlay;
+    EditorView m_Editor;
 };

@@ -3,6 +3,7 @@
 #include "ODEHelpers/PhysicsWorld.h"
 #include "game/Aim.h"
 #include "game/CustomLevels.h"
+#include "game/EditorSession.h"
 #include "game/Figures.h"
 #include "game/FrameSnapshot.h"
 #include "game/GameFlow.h"
@@ -60,6 +61,7 @@ void resetGameState() {
     setSoundMuted(false);
     clearBestScores();
     clearCustomLevels();
+    editorSession.reset();
 }
 
 void startWorld() {
@@ -74,6 +76,8 @@ void animateGame(const Matrix4x4& cameraView, float width, float height, std::in
     updateAim(cameraView, width, height);
     animateFigures(elapsedMs);
     screamRule(now);
+    if (editorSession != nullptr)
+        editorSession->animate(cameraView, width, height, now);
 }
 
 void copyFrame(FrameSnapshot& frame, const Matrix4x4& cameraView, std::FILE* log,

@@ -28,9 +28,9 @@ Quarn::Math::Matrix4x4 cameraHomeView();
 
 /// Every counter of the game state at its start value: no boxes or figures listed, the title
 /// phase with levelCounter 0, no throw (not even a first one), the aim and cursor at zero, no
-/// scream, no rates, no best scores, no custom levels, the physics boxes and the help hidden, no notice,
-/// sound on, and cameraHome at the camera's home position. Boxes and figures still in the world must be
-/// cleared first (clearScene).
+/// scream, no rates, no best scores, no custom levels, no level editor, the physics boxes and the help
+/// hidden, no notice, sound on, and cameraHome at the camera's home position. Boxes and figures still in the
+/// world must be cleared first (clearScene).
 void resetGameState();
 
 /// The world as start-up makes it: the physics world with worldGravity, the impact hook as
@@ -39,7 +39,8 @@ void startWorld();
 
 /// One frame's game step before drawing (the caller holds worldMutex): the runner check, the
 /// aim from the runner's grip towards the cursor for a camera with view `cameraView` in a
-/// width x height picture, the figures' animation by elapsedMs and the scream rule at `now`.
+/// width x height picture, the figures' animation by elapsedMs and the scream rule at `now`;
+/// then, when the level editor runs, its step (EditorSession::animate).
 void animateGame(const Quarn::Math::Matrix4x4& cameraView, float width, float height, std::int64_t now,
                  float elapsedMs);
 

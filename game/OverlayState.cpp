@@ -2,6 +2,7 @@
 
 #include "System/Clock.h"
 #include "game/CustomLevels.h"
+#include "game/EditorSession.h"
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/LevelChoice.h"
@@ -34,5 +35,7 @@ OverlayState currentOverlayState() {
     if (custom)
         std::snprintf(s.levelName, sizeof s.levelName, "%s", currentCustomLevel().file.title().c_str());
     s.notice = s.now < noticeUntil ? notice : OverlayNotice::None;
+    if (editorSession != nullptr)
+        s.editor = editorSession->overlay();
     return s;
 }

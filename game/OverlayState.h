@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/EditorOverlay.h"
 #include "game/GamePhase.h"
 #include "game/LevelLimits.h"
 
@@ -31,6 +32,7 @@ struct OverlayState {
     /// for the built-in levels. Kept in the state itself: copying it never allocates.
     char levelName[LevelLimits::s_MaxTitle + 1] = {};
     OverlayNotice notice = OverlayNotice::None; ///< the notice on screen now
+    EditorOverlay editor;                       ///< the level editor's texts, when it runs
 };
 
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).

@@ -92,6 +92,8 @@ TEST(CommandLine, FindsTheLevelOptions) {
         std::vector<std::string> checks;
         bool level;
         const char* levelFile;
+        bool edit = false;
+        const char* editFile = "";
     } cases[] = {
         {{}, false, {}, false, ""},
         {{"-size", "800", "600", "-fullscreen"}, false, {}, false, ""},
@@ -101,6 +103,11 @@ TEST(CommandLine, FindsTheLevelOptions) {
         {{"-check", "a.txt", "b.txt"}, true, {"a.txt", "b.txt"}, false, ""},
         {{"-size", "800", "600", "-check", "-level"}, true, {"-level"}, false, ""},
         {{"-check"}, true, {}, false, ""},
+        {{"-edit", "new.txt"}, false, {}, false, "", true, "new.txt"},
+        {{"-edit", "a.txt", "-fullscreen", "-edit", "b.txt"}, false, {}, false, "", true, "b.txt"},
+        {{"-edit"}, false, {}, false, "", true, ""},
+        {{"-edit", "-level"}, false, {}, false, "", true, "-level"},
+        {{"-level", "a.txt", "-edit", "b.txt"}, false, {}, true, "a.txt", true, "b.txt"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv{"tumblewreck"};
@@ -112,6 +119,8 @@ TEST(CommandLine, FindsTheLevelOptions) {
         EXPECT_EQ(options.checks, c.checks);
         EXPECT_EQ(options.level, c.level);
         EXPECT_EQ(options.levelFile, c.levelFile);
+        EXPECT_EQ(options.edit, c.edit);
+        EXPECT_EQ(options.editFile, c.editFile);
     }
     // The window's options read past the level's.
     const char* argv[] = {"tumblewreck", "-level", "mine.txt", "-size", "800", "600"};
