@@ -1,0 +1,45 @@
+#pragma once
+
+#include "game/ReplayFrame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Turns a frame into the payload of a replay's frame record and back. Every number of the
+/// frame is quantised to a fixed step, then written as its change from the number at the same
+/// place in the frame before (a run of unchanged numbers as one count), each as a
+/// variable-length integer (ReplayBytes). An encoder and a decoder each remember the frame
+/// before, so a file is decoded by one decoder from its first frame on.
+///
+/// The steps keep a replayed picture within a fraction of a pixel of the live one: positions
+/// (translations, box centres and sides) to 1/4096 unit, every other matrix element (the
+/// rotation and scale parts) and the throw line's screen coordinates and angle to 1/32768.
+class ReplayCodec {
+public:
+    static constexpr double s_PositionStep = 1.0 / 4096;  ///< translations, centres, sides
+    static constexpr double s_FineStep = 1.0 / 32768;     ///< rotation parts, screen coordinates
+    static constexpr double s_RateStep = 1.0 / 16;        ///< the frame and physics rates shown
+    static constexpr std::size_t s_MaxFigures = 256;      ///< figures a frame may hold
+    static constexpr std::size_t s_MaxBones = 256 * 64;   ///< skinning matrices of all figures
+    static constexpr std::size_t s_MaxRagdollBoxes = 256; ///< physics boxes of one figure
+    /// Numbers a frame of the largest counts holds, rounded up: a frame record beyond it is damaged.
+    static constexpr std::size_t s_MaxValues = std::size_t{1} << 20;
+
+    /// Appends the payload of `frame`'s record to `payload`; the frame becomes the one before.
+    void encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload);
+    /// Reads a frame record's payload into `frame`; returns "" or what is wrong with it. A
+    /// damaged payload leaves `frame` in no particular state, but always one the renderer can
+    /// draw (every bone range inside the bones, every kind and phase a known one).
+    std::string decode(const std::uint8_t* payload, std::size_t size, ReplayFrame& frame);
+
+    /// Hash (64-bit FNV-1a) of a frame's boxes as they are stored (kind, support marker,
+    /// centre and sides quantised): the boxes a level was built with, told apart from another
+    /// level's or a changed one's.
+    static std::uint64_t boxesHash(const ReplayFrame& frame);
+
+private:
+    std::vector<std::int64_t> m_Values;
+    std::vector<std::int64_t> m_Previous;
+};

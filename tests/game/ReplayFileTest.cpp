@@ -1,0 +1,251 @@
+#include "game/ReplayFile.h"
+#include "game/ReplayWriter.h"
+
+#include "ScratchDir.h"
+#include "System/Fatal.h"
+#include "game/CrateKind.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::Math::Matrix4x4;
+using Quarn::Math::Vector3f;
+
+/// A matrix that turns by angle about z and moves to (x, y, z), as figures and boxes are placed.
+Matrix4x4 placed(float angle, float x, float y, float z) {
+    Matrix4x4 m = Matrix4x4::identity();
+    m(0, 0) = std::cos(angle);
+    m(0, 1) = -std::sin(angle);
+    m(1, 0) = std::sin(angle);
+    m(1, 1) = std::cos(angle);
+    m(0, 3) = x;
+    m(1, 3) = y;
+    m(2, 3) = z;
+    return m;
+}
+
+/// Frame i of a small run: one figure of three bones walking, two boxes (one tipping), the
+/// throw line and the overlay's counters changing.
+ReplayFrame frameAt(int i) {
+    ReplayFrame f;
+    f.timeMs = 16 * i;
+    f.cameraView = placed(0.1f, 0.5f, -20.0f, -3.0f);
+    f.figures.push_back({placed(0.0f, -6.0f + 0.02f * i, 0.0f, 0.0f), 0, 3});
+    for (int b = 0; b < 3; ++b)
+        f.bones.push_back(placed(0.3f * b + 0.01f * i, 0.1f * b, 0.9f, 0.0f));
+    for (int b = 0; b < 2; ++b) {
+        FrameSnapshot::Box box;
+        box.model = placed(b == 1 ? 0.002f * i : 0.0f, 1.0f + b, 3.0f, 0.5f);
+        box.centre = Vector3f(1.0f + b, 3.0f, 0.5f);
+        box.sides = Vector3f(1.0f, 1.0f, 1.0f + 0.5f * b);
+        box.kind = b == 0 ? CrateSupport : CrateCrate;
+        box.index = b;
+        box.support = b == 0;
+        f.boxes.push_back(box);
+    }
+    f.throwLine.visible = true;
+    f.throwLine.grip = Quarn::Math::Vector2f(-0.3f, -0.2f);
+    f.throwLine.cursor = Quarn::Math::Vector2f(0.1f, 0.25f + 0.001f * i);
+    f.throwLine.length = 0.5f;
+    f.throwLine.angle = 0.8f;
+    f.overlay.gameState = i < 20 ? GamePlaying : GameLevelComplete;
+    f.overlay.now = 100000 + 16 * i;
+    f.overlay.startTime = 99000;
+    f.overlay.levelCounter = 4;
+    f.overlay.guysThrown = i / 10;
+    f.overlay.framesPerSecond = 59.5f;
+    std::strcpy(f.overlay.levelName, "Two boxes");
+    return f;
+}
+
+ReplayHeader runHeader() {
+    ReplayHeader h;
+    h.gameVersion = ReplayWriter::gameVersion();
+    h.level = 4;
+    h.layout = 4;
+    h.boxesHash = 0x1234567890abcdefull;
+    h.par = 2;
+    h.score = 3;
+    h.finished = true;
+    h.width = 1024;
+    h.height = 768;
+    return h;
+}
+
+/// A file of 30 frames of frameAt and a sound before frames 5 and 25.
+std::vector<std::uint8_t> runFile() {
+    ReplayWriter writer;
+    for (int i = 0; i < 30; ++i) {
+        if (i == 5 || i == 25)
+            writer.addSound({i == 5 ? GameSound::Throw : GameSound::Win, 16 * i - 3});
+        writer.addFrame(frameAt(i));
+    }
+    return writer.finish(runHeader());
+}
+
+void expectNear(const Matrix4x4& want, const Matrix4x4& got, const char* what) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const double step = c == 3 && r < 3 ? ReplayCodec::s_PositionStep : ReplayCodec::s_FineStep;
+            EXPECT_LE(std::fabs(want(r, c) - got(r, c)), step / 2 + 1e-7)
+                << what << " (" << r << ", " << c << ")";
+        }
+}
+
+TEST(ReplayFile, GivesBackTheHeaderEveryFrameWithinItsStepAndTheSoundsBeforeTheirFrames) {
+    const std::vector<std::uint8_t> bytes = runFile();
+    const ReplayFile file = ReplayFile::parse("run.replay", bytes.data(), bytes.size());
+    const ReplayHeader& h = file.header();
+    EXPECT_EQ(h.gameVersion, ReplayWriter::gameVersion());
+    EXPECT_EQ(h.level, 4);
+    EXPECT_EQ(h.layout, 4);
+    EXPECT_EQ(h.boxesHash, 0x1234567890abcdefull);
+    EXPECT_EQ(h.par, 2);
+    EXPECT_EQ(h.score, 3);
+    EXPECT_TRUE(h.finished);
+    EXPECT_EQ(h.width, 1024u);
+    EXPECT_EQ(h.height, 768u);
+    EXPECT_EQ(h.frameCount, 30u);
+    EXPECT_EQ(h.durationMs, 16u * 29);
+
+    ReplayFile::Cursor cursor(file);
+    ReplayFrame got;
+    std::vector<ReplaySound> sounds;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(cursor.next(got, sounds)) << "frame " << i;
+        const ReplayFrame want = frameAt(i);
+        EXPECT_EQ(got.timeMs, want.timeMs);
+        expectNear(want.cameraView, got.cameraView, "camera");
+        ASSERT_EQ(got.figures.size(), 1u);
+        expectNear(want.figures[0].world, got.figures[0].world, "figure");
+        EXPECT_EQ(got.figures[0].boneCount, 3);
+        ASSERT_EQ(got.bones.size(), 3u);
+        for (int b = 0; b < 3; ++b)
+            expectNear(want.bones[b], got.bones[b], "bone");
+        ASSERT_EQ(got.boxes.size(), 2u);
+        for (int b = 0; b < 2; ++b) {
+            expectNear(want.boxes[b].model, got.boxes[b].model, "box");
+            EXPECT_EQ(got.boxes[b].kind, want.boxes[b].kind);
+            EXPECT_EQ(got.boxes[b].support, want.boxes[b].support);
+            EXPECT_NEAR(got.boxes[b].sides.z(), want.boxes[b].sides.z(), ReplayCodec::s_PositionStep);
+        }
+        EXPECT_TRUE(got.throwLine.visible);
+        EXPECT_NEAR(got.throwLine.cursor.y(), want.throwLine.cursor.y(), ReplayCodec::s_FineStep);
+        EXPECT_EQ(got.overlay.gameState, want.overlay.gameState);
+        EXPECT_EQ(got.overlay.now, want.overlay.now);
+        EXPECT_EQ(got.overlay.guysThrown, want.overlay.guysThrown);
+        EXPECT_FLOAT_EQ(got.overlay.framesPerSecond, 59.5f);
+        EXPECT_STREQ(got.overlay.levelName, "Two boxes");
+        if (i == 5 || i == 25) {
+            ASSERT_EQ(sounds.size(), 1u) << "frame " << i;
+            EXPECT_EQ(sounds[0].sound, i == 5 ? GameSound::Throw : GameSound::Win);
+            EXPECT_EQ(sounds[0].timeMs, 16 * i - 3);
+        } else {
+            EXPECT_TRUE(sounds.empty()) << "frame " << i;
+        }
+    }
+    EXPECT_FALSE(cursor.next(got, sounds));
+}
+
+/// What reading the damaged bytes said; "" when it read.
+std::string readFault(const std::vector<std::uint8_t>& bytes) {
+    try {
+        ReplayFile::parse("bad.replay", bytes.data(), bytes.size());
+    } catch (const Quarn::Errors::Fatal& fault) {
+        return fault.what();
+    }
+    return "";
+}
+
+std::uint32_t getLittle(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void putLittle(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TEST(ReplayFile, RefusesADamagedCutForeignOrNewerFileNamingItAndWhatIsWrong) {
+    const std::vector<std::uint8_t> good = runFile();
+    ASSERT_EQ(readFault(good), "");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    auto changed = [&good](auto change) {
+        std::vector<std::uint8_t> bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    const std::size_t header = ReplayHeader::s_Size;
+    const Case cases[] = {
+        {"an empty file", {}, "not a replay file"},
+        {"a PNG picture", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "not a replay file"},
+        {"the magic alone", std::vector<std::uint8_t>(good.begin(), good.begin() + 8),
+         "cut short inside its header"},
+        {"cut in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 50),
+         "cut short inside its header"},
+        {"cut right after the header", std::vector<std::uint8_t>(good.begin(), good.begin() + header),
+         "cut short"},
+        {"cut in the frames", std::vector<std::uint8_t>(good.begin(), good.end() - 20), "cut short"},
+        {"a newer format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion + 1); }),
+         "written by a newer game (replay format 2; this game reads up to 1)"},
+        {"format 0", changed([](auto& b) { putLittle(b, 8, 0); }), "damaged: replay format 0"},
+        {"a header size too small", changed([](auto& b) { putLittle(b, 12, 40); }), "header is shorter"},
+        {"a picture of width 0", changed([](auto& b) { putLittle(b, 60, 0); }), "values no replay has"},
+        {"a negative score", changed([](auto& b) { putLittle(b, 52, 0xffffffffu); }), "values no replay has"},
+        {"a record size beyond any replay's", changed([](auto& b) { putLittle(b, 80, 1); }),
+         "larger than any replay's"},
+        {"a byte of the frames changed", changed([&](auto& b) { b[header + 40] ^= 0x20; }), "checksum"},
+        {"bytes after the frames", changed([](auto& b) { b.push_back(0); }), "bytes follow its frames"},
+        {"one frame fewer than the header says", changed([](auto& b) { putLittle(b, 68, 31); }),
+         "30 frames where its header says 31"},
+        {"an inflated size one byte short", changed([](auto& b) { putLittle(b, 76, getLittle(b, 76) - 1); }),
+         "longer than its header says"},
+        {"an inflated size one byte long", changed([](auto& b) { putLittle(b, 76, getLittle(b, 76) + 1); }),
+         "not the size its header says"},
+    };
+    for (const Case& c : cases) {
+        const std::string fault = readFault(c.bytes);
+        EXPECT_EQ(fault.rfind("bad.replay: ", 0), 0u) << c.what << ": " << fault;
+        EXPECT_NE(fault.find(c.says), std::string::npos) << c.what << ": " << fault;
+    }
+}
+
+TEST(ReplayFile, SavesThroughATemporaryFileAndNamesAFileItCannotWrite) {
+    QuarnTest::ScratchDir dir;
+    const std::vector<std::uint8_t> bytes = runFile();
+    const std::string path = dir.file("level-4-last.replay");
+    ReplayWriter::save(path, bytes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(ReplayFile::read(path).header().frameCount, 30u);
+
+    const std::string nowhere = dir.file("missing-folder/level-4-last.replay");
+    try {
+        ReplayWriter::save(nowhere, bytes);
+        ADD_FAILURE() << "a file in a missing folder was written";
+    } catch (const Quarn::Errors::Fatal& fault) {
+        EXPECT_NE(std::string(fault.what()).find("missing-folder/level-4-last.replay"), std::string::npos)
+            << fault.what();
+    }
+    try {
+        ReplayFile::read(dir.file("none.replay"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const Quarn::Errors::Fatal& fault) {
+        EXPECT_EQ(std::string(fault.what()).rfind(dir.file("none.replay") + ": cannot open", 0), 0u)
+            << fault.what();
+    }
+}
+
+} // namespace
