@@ -221,6 +221,13 @@ bool bonesFit(const ReplayFrame& f) {
 
 } // namespace
 
+std::uint64_t ReplayCodec::predicted(std::size_t i) const {
+    // Wrapping arithmetic: a damaged file's numbers must not overflow.
+    if (i < m_Previous.size() && i < m_Before.size())
+        return 2 * static_cast<std::uint64_t>(m_Previous[i]) - static_cast<std::uint64_t>(m_Before[i]);
+    return i < m_Previous.size() ? static_cast<std::uint64_t>(m_Previous[i]) : 0;
+}
+
 void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload) {
     m_Values.clear();
     ValueWriter writer(m_Values);
@@ -234,8 +241,8 @@ void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& pa
         zeros = 0;
     };
     for (std::size_t i = 0; i < m_Values.size(); ++i) {
-        const std::int64_t before = i < m_Previous.size() ? m_Previous[i] : 0;
-        const std::int64_t change = m_Values[i] - before;
+        const std::int64_t change =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(m_Values[i]) - predicted(i));
         if (change == 0) {
             ++zeros;
             continue;
@@ -244,22 +251,19 @@ void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& pa
         ReplayBytes::putSigned(payload, change);
     }
     flushZeros();
+    m_Before.swap(m_Previous);
     m_Previous.swap(m_Values);
 }
 
 std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, ReplayFrame& frame) {
     m_Values.clear();
     ReplayBytes::Reader in(payload, size);
-    auto nextBefore = [&]() -> std::uint64_t {
-        const std::size_t i = m_Values.size();
-        return i < m_Previous.size() ? static_cast<std::uint64_t>(m_Previous[i]) : 0;
-    };
+    auto nextBefore = [&]() -> std::uint64_t { return predicted(m_Values.size()); };
     while (in.left() > 0) {
         std::int64_t change = 0;
         if (!in.getSigned(change))
             return "a number cut short";
         if (change != 0) {
-            // Wrapping arithmetic: a damaged change must not overflow.
             if (m_Values.size() == s_MaxValues)
                 return "more numbers than a frame holds";
             m_Values.push_back(static_cast<std::int64_t>(nextBefore() + static_cast<std::uint64_t>(change)));
@@ -283,6 +287,7 @@ std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, R
         frame.figures.clear();
         return fault;
     }
+    m_Before.swap(m_Previous);
     m_Previous.swap(m_Values);
     return "";
 }

@@ -40,6 +40,11 @@ public:
     static std::uint64_t boxesHash(const ReplayFrame& frame);
 
 private:
+    /// The prediction of number i of the next frame: 2 p1 - p2 from the two frames before,
+    /// p1 with only one before, 0 with none (modulo 2^64).
+    std::uint64_t predicted(std::size_t i) const;
+
     std::vector<std::int64_t> m_Values;
     std::vector<std::int64_t> m_Previous;
+    std::vector<std::int64_t> m_Before;
 };
