@@ -9,12 +9,14 @@
 #include "System/Clock.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
+#include "app/EditorCallbacks.h"
 #include "app/GameCallbacks.h"
 #include "game/BestScores.h"
 #include "game/BuiltInLevels.h"
 #include "game/Character.h"
 #include "game/CommandLine.h"
 #include "game/CustomLevels.h"
+#include "game/EditorSession.h"
 #include "game/Figures.h"
 #include "game/FileLocations.h"
 #include "game/GameCore.h"
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +124,8 @@ RequestedSize openWindow(const RequestedSize& requested) {
     // driver, which mostly wait: done side by side, the first frame comes that much sooner.
     Quarn::Image::preloadImages(s_StartPictures);
     installGameCallbacks();
+    if (editorSession != nullptr)
+        installEditorCallbacks();
     s_Made.window = true;
     SimpleUI::init(requested.width, requested.height);
     // The window as the last run left it, unless the command line says otherwise; the game
@@ -230,6 +235,34 @@ void keepSettings() {
         s_Settings.save(s_SettingsFile, stderr);
 }
 
+/// The title, with the best scores, the pars and the title scene; or the level editor's screen,
+/// which plays no level of the cycle and keeps no score.
+void openFirstScreen() {
+    if (editorSession != nullptr) {
+        editorSession->begin();
+        return;
+    }
+    clearBestScores();
+    loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
+    readCustomScores(customScoresFileBeside(s_ScoresFile), stderr);
+    // Space on the title continues where the player left off, or plays the one level asked for.
+    chooseTitleLevel(customLevelsOnly ? s_LevelCount : firstLevelNotWon(bestScores));
+    readPars();
+    buildTitleScene();
+}
+
+/// The level editor of "-edit FILE" (made absolute from where the game was started), before
+/// the window opens: a file that cannot be edited ends the run.
+void openEditor(const LevelOptions& levels) {
+    if (levels.editFile.empty())
+        throw Quarn::Errors::Fatal("-edit needs the level file to edit: tumblewreck -edit FILE");
+    if (levels.level)
+        throw Quarn::Errors::Fatal("-edit and -level go one at a time: the editor plays its own level (p)");
+    std::error_code error;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    editorSession.reset(new EditorSession(levels.editFile, program, stderr));
+}
+
 /// Start-up; false when the run must end at once (the error has been reported).
 bool startUp(int argc, const char* const* argv) {
     readSettings();
@@ -251,13 +284,7 @@ bool startUp(int argc, const char* const* argv) {
         return false;
     markStage("renderer");
 
-    clearBestScores();
-    loadBestScores(s_ScoresFile.c_str(), bestScores, stderr);
-    readCustomScores(customScoresFileBeside(s_ScoresFile), stderr);
-    // Space on the title continues where the player left off, or plays the one level asked for.
-    chooseTitleLevel(customLevelsOnly ? s_LevelCount : firstLevelNotWon(bestScores));
-    readPars();
-    buildTitleScene();
+    openFirstScreen();
 
     log("Init thread  ");
     startPhysicsThread();
@@ -273,11 +300,18 @@ bool startUp(int argc, const char* const* argv) {
 void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
     PlayReport::print(stderr);
-    if (saveScores) {
+    const bool editing = editorSession != nullptr;
+    if (editing) {
+        editorSession->close();
+        editorSession.reset();
+    }
+    // The editor read no best scores: it has none to save.
+    if (saveScores && !editing) {
         saveBestScores(s_ScoresFile.c_str(), bestScores, stderr);
         keepCustomScores(stderr);
-        keepSettings();
     }
+    if (saveScores)
+        keepSettings();
     drawFramesWith(nullptr);
     s_Renderer.reset();
     if (s_Made.square)
@@ -303,13 +337,17 @@ int runGame(int argc, const char* const* argv) {
         // The level file to play is named from the folder the game was started in.
         LevelOptions levels = parseLevelOptions(argc, argv);
         levels.levelFile = levelFileFromHere(levels.levelFile);
+        levels.editFile = levelFileFromHere(levels.editFile);
         const FileLocations files =
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
         files.apply(stderr);
         s_ScoresFile = files.scoresFile();
         // Before the window opens: a missing or damaged level ends the run at once.
         BuiltInLevels::load(BuiltInLevels::s_Folder);
-        takeCustomLevels(levels.level, levels.levelFile, stderr);
+        if (levels.edit)
+            openEditor(levels);
+        else
+            takeCustomLevels(levels.level, levels.levelFile, stderr);
         if (!startUp(argc, argv)) {
             tearDown(false);
             return -1;

@@ -1,5 +1,7 @@
 #include "render/OverlayText.h"
 
+#include "game/LevelFile.h"
+
 #include <cstdio>
 
 const char* const overlayCreditsLine = "Tumblewreck - fling the poor guys, topple the crates";
@@ -17,6 +19,13 @@ const std::vector<const char*> overlayHelpLines = {
     "gamepad: stick aims, A throws, Start is space, X is c",
     "q, Esc (or Back twice on a gamepad): quit",
 };
+
+const std::vector<const char*> overlayEditorKeys = {
+    "1 tower   2 gate   3 pillar   click: put up, or drag one   right click, x: remove",
+    "wheel, + and -: crates or width   [ and ]: height   u, ctrl+z: undo",
+    "p: play   f: find the par   s, ctrl+s: save   q: quit",
+};
+const char* const overlayEditorWayBack = "p: back to the editor";
 
 namespace {
 
@@ -98,6 +107,42 @@ void noticeLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
         lines.push_back(line(text, 0.78f, 0.88f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
 }
 
+/// What the editor shows of a builder's values: "Tower (next): 6 crates on a post of 1".
+std::string builderValues(const EditorOverlay& e) {
+    char text[128];
+    const char* which = e.selected ? "selected" : "next";
+    const double h = static_cast<double>(e.height);
+    if (e.builder == BuilderCall::Tower)
+        std::snprintf(text, sizeof text, "Tower (%s): %d crate%s on a post of %g", which, e.crates,
+                      e.crates == 1 ? "" : "s", h);
+    else if (e.builder == BuilderCall::Gate)
+        std::snprintf(text, sizeof text, "Gate (%s): %g wide, legs of %g", which,
+                      static_cast<double>(e.width), h);
+    else
+        std::snprintf(text, sizeof text, "Pillar (%s): %g high", which, h);
+    return text;
+}
+
+void editorLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    const EditorOverlay& e = s.editor;
+    const OverlayFont game = OverlayFont::Game;
+    const OverlayMix test = OverlayMix::AlphaTest;
+    std::string head = std::string("\"") + e.title + "\" - " + e.file + (e.unsaved ? " (not saved)" : "");
+    lines.push_back(line(head, 0.02f, 0.95f, 0.035f, game, test));
+    std::string level = builderValues(e) + "     " + formatInt("%d boxes", e.boxes) +
+                        (e.par > 0 ? formatInt(", par %d", e.par) : std::string(", no par yet"));
+    lines.push_back(line(level, 0.02f, 0.91f, 0.028f, game, test));
+    if (e.notice[0] != '\0')
+        lines.push_back(line(e.notice, 0.02f, 0.865f, 0.03f, game, test));
+    if (e.solver[0] != '\0')
+        lines.push_back(line(e.solver, 0.02f, 0.825f, 0.026f, game, test));
+    float y = 0.075f;
+    for (const char* keys : overlayEditorKeys) {
+        lines.push_back(line(keys, 0.02f, y, 0.024f, game, test));
+        y -= 0.032f;
+    }
+}
+
 void helpLines(std::vector<OverlayLine>& lines) {
     float y = 0.86f;
     for (const char* text : overlayHelpLines) {
@@ -121,8 +166,14 @@ std::vector<OverlayLine> overlayLines(const OverlayState& state) {
         levelCompleteLines(state, lines);
         break;
     default:
+        // The editor's own screen; any other phase prints nothing.
+        if (state.gameState == GameEditing && state.editor.open)
+            editorLines(state, lines);
         break;
     }
+    if (state.editor.playing)
+        lines.push_back(
+            line(overlayEditorWayBack, 0.66f, 0.015f, 0.03f, OverlayFont::Game, OverlayMix::AlphaTest));
     noticeLines(state, lines);
     if (state.help)
         helpLines(lines);

@@ -34,6 +34,10 @@ extern const char* const overlayHelpPointer;
 extern const char* const overlayThrowHint;
 /// The key help, top to bottom.
 extern const std::vector<const char*> overlayHelpLines;
+/// The level editor's keys, on its screen, top to bottom.
+extern const std::vector<const char*> overlayEditorKeys;
+/// What the editor's play of its level says: how to go back.
+extern const char* const overlayEditorWayBack;
 
 /// Milliseconds the title screen shows only the logo.
 constexpr std::int64_t titleTextDelay = 3000;

@@ -8,6 +8,7 @@
 #include "Platform/gpu/Device.h"
 #include "Platform/window/MessageBox.h"
 #include "game/CrateKind.h"
+#include "render/EditorDrawing.h"
 #include "render/FigureDrawing.h"
 #include "render/Overlay.h"
 #include "render/SceneEffect.h"
@@ -343,6 +344,7 @@ void drawWorldWith(RendererResources& r, const FrameSnapshot& frame) {
     framePartEnded("boxes");
     drawGround(r);
     framePartEnded("ground");
+    drawEditorView(r, frame.editor());
     drawThrowLine(r, frame.throwLine());
     framePartEnded("throw line");
 }

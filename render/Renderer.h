@@ -49,7 +49,8 @@ void setupFigureRenderer(RendererResources& resources, const Quarn::Pointer<Quar
 void drawFrame(RendererResources& resources, const FrameSnapshot& frame);
 
 /// Draws the world of `frame`: the camera pass's figures, the shadow pass, then the camera
-/// pass's boxes (nearest first), the physics boxes on request, the ground and the throw line.
+/// pass's boxes (nearest first), the physics boxes on request, the ground, what the level
+/// editor adds on its screen (EditorDrawing.h) and the throw line.
 void drawWorld(RendererResources& resources, const FrameSnapshot& frame);
 
 /// Told the name of each part of the frame once its drawing has been handed to the device, in

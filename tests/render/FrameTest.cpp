@@ -1,6 +1,8 @@
 #include "render/FrameFixture.h"
 
 #include "game/Aim.h"
+#include "game/EditorSession.h"
+#include "game/GameCore.h"
 #include "game/GameState.h"
 #include "game/PhysicsThread.h"
 #include "render/Overlay.h"
@@ -207,4 +209,48 @@ TEST_F(FrameOnDevice, FrameShowsTheWorldAsCopiedWhileThePhysicsHoldsTheLock) {
         // Drawn where the copy had it: in view before the move, out of it after.
         EXPECT_EQ(rgbAt(backBuffer(), centre) == s_Red, !moved) << (moved ? "after the move" : "before it");
     }
+}
+
+TEST_F(FrameOnDevice, TheEditorsGridAndGhostShowOnItsScreenOnly) {
+    const std::vector<int> red = {255, 0, 0}, green = {0, 160, 0}, olive = {128, 128, 0};
+    makeFolder(1024, 768); // the grid's thinnest lines are about a pixel wide
+    writePicture("concrete", red, red);
+    writePicture("ground", green, green);
+    writePicture("crate", olive, olive);
+    startRenderer(20000, 15000); // plain textures: colours as painted
+    const Matrix4x4 view = cameraHomeView();
+    // Red runs along a row of the ground across the level's area: the grid's lines along y.
+    auto gridLinesCrossed = [&] {
+        const std::vector<std::uint8_t> rgba = backBuffer();
+        const unsigned row = pixelOf(view, Vector3f(0, 4.25f, 0)).second;
+        int runs = 0;
+        bool inRun = false;
+        for (unsigned x = 0; x < m_Width; ++x) {
+            const std::vector<int> p = pixel(rgba, m_Width, x, row);
+            const bool lineColour = p[0] > 150 && p[1] < 80;
+            runs += lineColour && !inRun ? 1 : 0;
+            inRun = lineColour;
+        }
+        return runs;
+    };
+    const std::pair<unsigned, unsigned> ghostCrate = pixelOf(view, Vector3f(2, 5, 3.5f));
+    frame(view);
+    EXPECT_EQ(gridLinesCrossed(), 0) << "the game's frame has no grid";
+    EXPECT_EQ(rgbAt(backBuffer(), ghostCrate), std::vector<int>({51, 51, 255})) << "nor a ghost: sky";
+
+    editorSession.reset(new EditorSession(m_Folder + "/new.txt", "", stderr));
+    editorSession->begin();
+    // The cursor over the ground at (2, 5): a tower's ghost stands there.
+    const std::pair<unsigned, unsigned> ground = pixelOf(view, Vector3f(2.1f, 5.1f, 0));
+    mouseX = ground.first;
+    mouseY = ground.second;
+    editorSession->animate(view, static_cast<float>(m_Width), static_cast<float>(m_Height), 0);
+    frame(view);
+    EXPECT_EQ(gridLinesCrossed(), 21) << "a line every 0.5 from -5 to 5";
+    const std::vector<int> ghost = rgbAt(backBuffer(), ghostCrate);
+    EXPECT_NE(ghost, std::vector<int>({51, 51, 255})) << "the ghost's top crate over the sky";
+    EXPECT_NE(ghost, olive) << "blended with the sky behind it, not solid";
+    EXPECT_GT(ghost[0], 51);
+    editorSession.reset();
+    gameState = GameTitle;
 }

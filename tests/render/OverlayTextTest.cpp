@@ -1,5 +1,7 @@
 #include "render/OverlayText.h"
 
+#include "game/LevelFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -236,4 +238,56 @@ TEST(OverlayText, HelpListsTheKeysOverEveryPhaseAndEndsTheList) {
         EXPECT_GT(lines[first].y, lines.back().y) << "top to bottom";
         EXPECT_GT(lines.back().y, 0.04f) << "above the rates line";
     }
+}
+
+TEST(OverlayText, TheEditorsScreenShowsItsLevelWhatHappenedAndItsKeys) {
+    OverlayState s;
+    s.gameState = GameEditing;
+    EXPECT_TRUE(overlayLines(s).empty()) << "the phase alone, with no editor open, prints nothing";
+    EditorOverlay& e = s.editor;
+    e.open = true;
+    std::snprintf(e.file, sizeof e.file, "%s", "made.txt");
+    std::snprintf(e.title, sizeof e.title, "%s", "Low gate");
+    e.builder = BuilderCall::Gate;
+    e.width = 6;
+    e.height = 1.5f;
+    e.boxes = 3;
+    std::vector<std::string> shown = texts(s);
+    std::vector<std::string> expected = {"\"Low gate\" - made.txt",
+                                         "Gate (next): 6 wide, legs of 1.5     3 boxes, no par yet"};
+    expected.insert(expected.end(), overlayEditorKeys.begin(), overlayEditorKeys.end());
+    EXPECT_EQ(shown, expected);
+
+    e.unsaved = true;
+    e.selected = true;
+    e.builder = BuilderCall::Tower;
+    e.crates = 1;
+    e.height = 2;
+    e.par = 3;
+    std::snprintf(e.notice, sizeof e.notice, "%s", "Refused: y must be a number from 2 to 7, not 1.5");
+    std::snprintf(e.solver, sizeof e.solver, "%s",
+                  "Solver: won with 3 figures, the level's par (s saves it)");
+    const std::vector<OverlayLine> lines = overlayLines(s);
+    ASSERT_EQ(lines.size(), 4u + overlayEditorKeys.size());
+    EXPECT_EQ(lines[0].text, "\"Low gate\" - made.txt (not saved)");
+    EXPECT_EQ(lines[1].text, "Tower (selected): 1 crate on a post of 2     3 boxes, par 3");
+    EXPECT_EQ(lines[2].text, e.notice);
+    EXPECT_EQ(lines[3].text, e.solver);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_LT(lines[i].y, lines[i - 1].y) << "top to bottom, line " << i;
+    for (const OverlayLine& l : lines) {
+        EXPECT_EQ(l.font, OverlayFont::Game) << l.text;
+        EXPECT_GE(l.y, 0.0f) << l.text;
+    }
+    e.builder = BuilderCall::Pillar;
+    EXPECT_EQ(overlayLines(s)[1].text, "Pillar (selected): 2 high     3 boxes, par 3");
+
+    // Its level played: the game's own screens, and the way back.
+    s.gameState = GamePlaying;
+    e.playing = true;
+    EXPECT_EQ(texts(s).back(), overlayEditorWayBack);
+    s = levelComplete();
+    s.editor.open = s.editor.playing = true;
+    EXPECT_EQ(texts(s).front(), "Well done (press space to continue)");
+    EXPECT_EQ(texts(s).back(), overlayEditorWayBack);
 }
