@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -131,6 +133,25 @@ TEST(SolverJob, StoppingEndsTheSolverAndEveryTrialItStarted) {
     for (int i = 0; i < 100 && processAlive(trial); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(processAlive(trial)) << "the trial " << trial << " outlived the stop";
+}
+
+TEST(SolverJob, TheSolverGetsNoneOfTheGamesOpenFiles) {
+    QuarnTest::ScratchDir dir;
+    // Open as the game's display connection is: not closed on exec.
+    const int kept = ::open(dir.file("open").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(kept, 3);
+    const std::string fd = "/proc/$$/fd/";
+    const std::string solver =
+        script(dir, "solver",
+               "ls " + fd + " >" + dir.file("fds") + "\n[ -e " + fd + std::to_string(kept) +
+                   " ] && echo inherited >" + dir.file("inherited") + "\nexit 1\n");
+    SolverJob job;
+    ASSERT_TRUE(job.start(solver, s_Level, 5, levelHash()));
+    waitForEnd(job);
+    ::close(kept);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("fds"))) << "the stand-in ran";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("inherited")))
+        << "file " << kept << " went with the solver";
 }
 
 TEST(SolverJob, FindsTheSolverBesideTheGameWhereTheBuildPutsItOrOnThePath) {
