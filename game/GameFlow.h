@@ -1,7 +1,8 @@
 #pragma once
 
 #include "game/BestScores.h"
-#include "game/OverlayState.h"
+#include "game/CrateKind.h"
+#include "game/OverlayNotice.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,9 +31,6 @@ extern bool helpShown;
 /// The notice shown until noticeUntil (ms).
 extern OverlayNotice notice;
 extern std::int64_t noticeUntil;
-
-/// Centre height at or below which a crate, pillar or beam counts as knocked down.
-constexpr float s_DownHeight = 1.25f;
 
 /// Sets every best score to s_NoBestScore.
 void clearBestScores();

@@ -1,6 +1,6 @@
 #include "game/LevelLayoutCheck.h"
 
-#include "game/GameFlow.h"
+#include "game/CrateKind.h"
 #include "game/GameState.h"
 
 #include <algorithm>

@@ -3,14 +3,9 @@
 #include "game/EditorOverlay.h"
 #include "game/GamePhase.h"
 #include "game/LevelLimits.h"
+#include "game/OverlayNotice.h"
 
 #include <cstdint>
-
-/// A short notice the overlay shows for a moment after a setting changed.
-enum class OverlayNotice { None, SoundOff, SoundOn };
-
-/// How long a notice stays on screen (ms).
-constexpr std::int64_t s_NoticeMs = 1500;
 
 /// The counters the overlay shows, copied under the world lock by the frame's locked block.
 struct OverlayState {
