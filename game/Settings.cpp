@@ -1,5 +1,7 @@
 #include "game/Settings.h"
 
+#include "game/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -137,17 +139,9 @@ bool Settings::save(const std::string& path, std::FILE* log) const {
         text << "window-width = " << windowWidth << "\nwindow-height = " << windowHeight << "\n";
     text << "fullscreen = " << flag(fullscreen) << "\nmuted = " << flag(muted)
          << "\nfirst-throw-made = " << flag(firstThrowMade) << "\npad-dead-zone = " << padDeadZone << "\n";
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    const std::string bytes = text.str();
-    bool written = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    written = f != nullptr && std::fflush(f) == 0 && fsync(fileno(f)) == 0 && written;
-    if (f != nullptr && std::fclose(f) != 0)
-        written = false;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::fprintf(log, "%s: cannot be written (%s); the settings are not kept\n", path.c_str(),
-                     std::strerror(errno));
-        std::remove(temporary.c_str());
+    const std::string why = writeFileAtomically(path, text.str());
+    if (!why.empty()) {
+        std::fprintf(log, "%s: %s; the settings are not kept\n", path.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -44,30 +44,8 @@ for f, body in text.items():
         for candidate in (target, os.path.join(os.path.dirname(f), target)):
             if candidate in text and os.path.dirname(candidate) == os.path.dirname(f) and unit(candidate) != unit(f):
                 edges[unit(f)].add(unit(candidate))
-index, low, stack, onstack, circles = {}, {}, [], set(), []
-def strongly_connect(v):
-    index[v] = low[v] = len(index)
-    stack.append(v); onstack.add(v)
-    for w in edges.get(v, ()):
-        if w not in index:
-            strongly_connect(w); low[v] = min(low[v], low[w])
-        elif w in onstack:
-            low[v] = min(low[v], index[w])
-    if low[v] == index[v]:
-        group = []
-        while True:
-            w = stack.pop(); onstack.discard(w); group.append(w)
-            if w == v:
-                break
-        if len(group) > 1:
-            circles.append(sorted(group))
+
 sys.setrecursionlimit(10000)
-for v in sorted({unit(f) for f in text}):
-    if v not in index:
-        strongly_connect(v)
-for group in sorted(circles):
-    print("  " + " <-> ".join(group))
-print(f"{len(circles)} circle(s)")
 
 def circles_of(edges):
     index, low, stack, onstack, found = {}, {}, [], set(), []
@@ -91,6 +69,11 @@ def circles_of(edges):
         if v not in index:
             visit(v)
     return sorted(found)
+
+circles = circles_of(edges)
+for group in circles:
+    print("  " + " <-> ".join(group))
+print(f"{len(circles)} circle(s)")
 
 build = os.environ["STRUCTURE_BUILD"]
 if os.path.isdir(build):

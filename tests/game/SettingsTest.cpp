@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -44,6 +46,10 @@ TEST(Settings, WhatIsSavedIsReadBackAndTheWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(log.text(), "");
     struct stat info;
     EXPECT_NE(stat((path + ".new").c_str(), &info), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("config/tumblewreck")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings"}) << "no temporary file left beside it";
     EXPECT_EQ(Settings::load(dir.file("none"), log.file()), Settings()) << "a missing file: defaults";
     EXPECT_EQ(log.text(), "") << "and silence";
 }

@@ -1,10 +1,8 @@
 #include "tools/solver/LevelFileSolution.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "game/AtomicFile.h"
 
-#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,24 +63,6 @@ std::vector<std::string> solutionLines(const LevelSolution& solution) {
     return lines;
 }
 
-std::string failure(const char* what, const std::string& path) {
-    return std::string("cannot ") + what + " " + path + ": " + std::strerror(errno);
-}
-
-/// Writes all of text to the open file fd; false when it cannot.
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string LevelFileSolution::withSolution(const std::string& text, const LevelSolution& solution) {
@@ -119,31 +99,11 @@ std::string LevelFileSolution::withSolution(const std::string& text, const Level
 }
 
 std::string LevelFileSolution::write(const std::string& path, const std::string& text) {
+    // A level file is replaced, never made: a missing one means the player named the wrong file.
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(path, error);
-    if (error)
+    if (std::filesystem::canonical(path, error).empty() || error)
         return "cannot find " + path + ": " + error.message();
-    struct stat old {};
-    if (::stat(target.c_str(), &old) != 0)
-        return failure("read", path);
-    std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-        return failure("make a temporary file beside", path);
-    const bool written = writeAll(fd, text) && ::fchmod(fd, old.st_mode & 07777) == 0 && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        errno = written ? errno : writeError;
-        const std::string why = failure("write", temporary);
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string why = failure("replace", path);
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    return "";
+    return writeFileAtomically(path, text);
 }
 
 } // namespace Solver
