@@ -65,6 +65,9 @@ public:
     /// Copies the overlay's inputs (call with worldMutex held, after the level-complete test).
     void readOverlay();
 
+    /// Marks the frame as one of a recording being watched, for the overlay to say so.
+    void markWatched(const WatchOverlay& watch) { m_Overlay.watch = watch; }
+
     /// The camera's view matrix the frame is seen through.
     const Quarn::Math::Matrix4x4& cameraView() const { return m_CameraView; }
     const std::vector<Figure>& figures() const { return m_Figures; }
@@ -82,6 +85,9 @@ public:
     const EditorView& editor() const { return m_Editor; }
 
 private:
+    // A replayed frame fills a snapshot with what was recorded, for the same renderer to draw.
+    friend struct ReplayFrame;
+
     void readFigures();
     void readBoxes();
     void readRagdollBoxes();

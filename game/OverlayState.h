@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+/// What is on screen instead of the game being played: a recorded run or a level's par run.
+enum class WatchKind { None, Replay, Par };
+
+/// How a replay or par run is being watched; the overlay says so over the recorded picture.
+struct WatchOverlay {
+    WatchKind kind = WatchKind::None;
+    bool paused = false; ///< the picture stands still
+    bool fast = false;   ///< it runs at twice its pace
+};
+
 /// The counters the overlay shows, copied under the world lock by the frame's locked block.
 struct OverlayState {
     int gameState = GameTitle;    ///< a GamePhase
@@ -28,6 +38,7 @@ struct OverlayState {
     char levelName[LevelLimits::s_MaxTitle + 1] = {};
     OverlayNotice notice = OverlayNotice::None; ///< the notice on screen now
     EditorOverlay editor;                       ///< the level editor's texts, when it runs
+    WatchOverlay watch;                         ///< set while a recording is watched; never recorded
 };
 
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).

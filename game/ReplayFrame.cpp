@@ -10,3 +10,14 @@ void ReplayFrame::copyFrom(const FrameSnapshot& shown, std::int64_t time) {
     throwLine = shown.throwLine();
     overlay = shown.overlay();
 }
+
+void ReplayFrame::showIn(FrameSnapshot& frame) const {
+    frame.m_CameraView = cameraView;
+    frame.m_Figures = figures;
+    frame.m_Bones = bones;
+    frame.m_Boxes = boxes;
+    frame.m_RagdollBoxes = ragdollBoxes;
+    frame.m_ThrowLine = throwLine;
+    frame.m_Overlay = overlay;
+    frame.m_Editor = FrameSnapshot::EditorView();
+}

@@ -21,6 +21,9 @@ struct ReplayFrame {
 
     /// Takes everything a replay keeps from `shown`, reusing this frame's buffers.
     void copyFrom(const FrameSnapshot& shown, std::int64_t time);
+    /// Puts the recorded frame into `frame` for drawing, reusing its buffers; what the level
+    /// editor adds is emptied and the overlay is not marked as watched.
+    void showIn(FrameSnapshot& frame) const;
 };
 
 /// A sound the game started during a run, and when (ms since the run's first frame).

@@ -14,6 +14,7 @@ namespace {
 constexpr long s_MaxSoundBytes = 32L * 1024 * 1024;
 
 SoundPlayer s_Player = nullptr;
+SoundListener s_Listener = nullptr;
 bool s_Muted = false;
 std::vector<std::uint8_t> s_Buffers[s_GameSoundCount];
 
@@ -38,6 +39,10 @@ bool isComplete(const std::vector<std::uint8_t>& bytes) {
 
 void setSoundPlayer(SoundPlayer player) {
     s_Player = player;
+}
+
+void setSoundListener(SoundListener listener) {
+    s_Listener = listener;
 }
 
 void setSoundMuted(bool muted) {
@@ -93,6 +98,8 @@ const std::vector<std::uint8_t>& soundBuffer(GameSound sound) {
 
 void playSound(GameSound sound) {
     const std::vector<std::uint8_t>& buffer = soundBuffer(sound);
+    if (s_Listener != nullptr)
+        s_Listener(sound);
     if (s_Player != nullptr && !s_Muted && !buffer.empty())
         s_Player(buffer.data(), buffer.size(), s_SoundFromMemoryAsync);
 }

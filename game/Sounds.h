@@ -22,6 +22,12 @@ constexpr std::uint32_t s_SoundFromFileAsync = SoundFromFile | SoundAsync;
 /// Installed once at start-up (the platform's player), or by tests to see what plays.
 using SoundPlayer = void (*)(const void* sound, std::size_t size, std::uint32_t flags);
 
+/// Told of every effect the game starts (playSound), muted or not: what a recording keeps.
+using SoundListener = void (*)(GameSound sound);
+
+/// Installs the listener; nullptr (the default) tells no one.
+void setSoundListener(SoundListener listener);
+
 /// Installs the playback service; nullptr makes the game silent (the default).
 void setSoundPlayer(SoundPlayer player);
 
