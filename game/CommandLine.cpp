@@ -51,3 +51,55 @@ LevelOptions parseLevelOptions(int argc, const char* const* argv) {
     }
     return options;
 }
+
+namespace {
+
+/// The built-in level of a "-par" argument: a whole number from 0 to 10 and nothing else.
+int parLevelOf(const std::string& text) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const int level = std::atoi(text.c_str());
+    return level <= 10 ? level : -1;
+}
+
+} // namespace
+
+WatchOptions parseWatchOptions(int argc, const char* const* argv) {
+    WatchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "-replay") == 0) {
+            options.replay = true;
+            options.par = false;
+            options.parLevel = -1;
+            options.replayFile = more ? argv[++i] : "";
+        } else if (std::strcmp(argv[i], "-par") == 0) {
+            options.par = true;
+            options.replay = false;
+            options.replayFile.clear();
+            options.parText = more ? argv[++i] : "";
+            options.parLevel = parLevelOf(options.parText);
+        } else if (std::strcmp(argv[i], "-export") == 0) {
+            options.exportClip = true;
+            options.clipFile = more ? argv[++i] : "";
+        }
+    }
+    return options;
+}
+
+void checkWatchOptions(const WatchOptions& watch, const LevelOptions& levels) {
+    if (!watch.any())
+        return;
+    if (levels.level || levels.edit)
+        throw Quarn::Errors::Fatal("-replay, -par and -export go without -level and -edit");
+    if (watch.replay && watch.replayFile.empty())
+        throw Quarn::Errors::Fatal("-replay needs the replay file to watch: tumblewreck -replay FILE");
+    if (watch.par && watch.parLevel < 0)
+        throw Quarn::Errors::Fatal("-par needs a level from 0 to 10: tumblewreck -par LEVEL (not \"%s\")",
+                                   watch.parText.c_str());
+    if (watch.exportClip && watch.clipFile.empty())
+        throw Quarn::Errors::Fatal("-export needs the video file to write: tumblewreck -replay FILE -export CLIP");
+    if (watch.exportClip && !watch.replay && !watch.par)
+        throw Quarn::Errors::Fatal(
+            "-export needs a replay or a par run: tumblewreck -replay FILE -export CLIP or -par LEVEL -export CLIP");
+}

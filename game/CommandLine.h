@@ -41,3 +41,26 @@ struct LevelOptions {
 /// Scans the arguments after the program name for "-check FILE...", "-level FILE" and "-edit
 /// FILE"; a later "-level" or "-edit" wins over an earlier one of its kind. Logs nothing.
 LevelOptions parseLevelOptions(int argc, const char* const* argv);
+
+/// The options that watch a recording instead of playing: "-replay FILE" plays a replay file,
+/// "-par LEVEL" a built-in level won at its par, "-export CLIP" (after one of them) writes it
+/// to a video file without a window. A later "-replay" or "-par" wins over an earlier one.
+struct WatchOptions {
+    bool replay = false;     ///< "-replay"
+    std::string replayFile;  ///< the file after it ("" when none follows)
+    bool par = false;        ///< "-par"
+    int parLevel = -1;       ///< the level after it, 0 to 10; -1 when none or not a level
+    std::string parText;     ///< the argument after "-par" as given, for messages
+    bool exportClip = false; ///< "-export"
+    std::string clipFile;    ///< the file after it ("" when none follows)
+
+    /// Whether anything is to be watched or exported.
+    bool any() const { return replay || par || exportClip; }
+};
+
+/// Scans the arguments after the program name for the watch options. Logs nothing.
+WatchOptions parseWatchOptions(int argc, const char* const* argv);
+
+/// Throws Fatal saying how to use the options when they cannot be done: "-replay" or
+/// "-export" without a file, "-par" without a level from 0 to 10, "-export" without something to export, or any of them with "-level" or "-edit".
+void checkWatchOptions(const WatchOptions& watch, const LevelOptions& levels);

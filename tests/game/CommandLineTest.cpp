@@ -131,3 +131,48 @@ TEST(CommandLine, FindsTheLevelOptions) {
 }
 
 } // namespace
+
+TEST(CommandLine, FindsAndChecksTheWatchOptions) {
+    struct {
+        std::vector<const char*> args;
+        bool replay, par;
+        int parLevel;
+        const char* clip;
+        const char* refusal; ///< a word of the message, or null when the options are good
+    } cases[] = {
+        {{}, false, false, -1, "", nullptr},
+        {{"-replay", "run.twreplay"}, true, false, -1, "", nullptr},
+        {{"-par", "0"}, false, true, 0, "", nullptr},
+        {{"-par", "10", "-export", "par.webm"}, false, true, 10, "par.webm", nullptr},
+        {{"-par", "3", "-replay", "run.twreplay"}, true, false, -1, "", nullptr},
+        {{"-replay", "run.twreplay", "-par", "7"}, false, true, 7, "", nullptr},
+        {{"-replay"}, true, false, -1, "", "-replay needs"},
+        {{"-par"}, false, true, -1, "", "-par needs"},
+        {{"-par", "11"}, false, true, -1, "", "\"11\""},
+        {{"-par", "-1"}, false, true, -1, "", "\"-1\""},
+        {{"-par", "3x"}, false, true, -1, "", "\"3x\""},
+        {{"-par", "003"}, false, true, -1, "", "\"003\""},
+        {{"-replay", "a", "-export"}, true, false, -1, "", "-export needs the video"},
+        {{"-export", "clip.mp4"}, false, false, -1, "clip.mp4", "a replay or a par run"},
+        {{"-level", "mine.txt", "-par", "2"}, false, true, 2, "", "without -level"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"tumblewreck"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const int argc = static_cast<int>(argv.size());
+        const WatchOptions watch = parseWatchOptions(argc, argv.data());
+        SCOPED_TRACE(testing::Message() << c.args.size() << " arguments, the last "
+                                        << (c.args.empty() ? "" : c.args.back()));
+        EXPECT_EQ(watch.replay, c.replay);
+        EXPECT_EQ(watch.par, c.par);
+        EXPECT_EQ(watch.parLevel, c.parLevel);
+        EXPECT_EQ(watch.clipFile, c.clip);
+        try {
+            checkWatchOptions(watch, parseLevelOptions(argc, argv.data()));
+            EXPECT_EQ(c.refusal, nullptr) << "accepted";
+        } catch (const Quarn::Errors::Fatal& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.message();
+            EXPECT_NE(std::string(e.message()).find(c.refusal), std::string::npos) << e.message();
+        }
+    }
+}
