@@ -11,6 +11,7 @@ int gameState = GameTitle;
 int levelCounter = 0;
 int guysThrown = 0;
 int boneBreakers = 0;
+int levelsStarted = 0;
 
 std::vector<Quarn::Memory::Pointer<Character>> figures;
 

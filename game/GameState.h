@@ -36,6 +36,10 @@ extern int levelCounter;
 extern int guysThrown;
 /// Hard landings counted in the current level.
 extern int boneBreakers;
+/// Levels built since the program began (space, r, the next custom level): each build starts
+/// a new run, which a recording tells apart by this count. It only ever grows, so that no reset
+/// makes a new run look like the one before.
+extern int levelsStarted;
 
 /// The figures, oldest first; the newest is the running one.
 extern std::vector<Quarn::Memory::Pointer<Character>> figures;

@@ -11,6 +11,22 @@
 
 #include <cstdio>
 
+namespace {
+
+/// The played custom level's content hash, worked out once per level built: hashing its text
+/// every frame would allocate inside the locked block.
+std::uint64_t playedLevelHash(bool custom) {
+    static int s_HashedFor = -1;
+    static std::uint64_t s_Hash = 0;
+    if (s_HashedFor != levelsStarted) {
+        s_HashedFor = levelsStarted;
+        s_Hash = custom ? currentCustomLevel().file.contentHash() : 0;
+    }
+    return custom ? s_Hash : 0;
+}
+
+} // namespace
+
 OverlayState currentOverlayState() {
     OverlayState s;
     s.gameState = gameState;
@@ -34,6 +50,8 @@ OverlayState currentOverlayState() {
                        : -1;
     if (custom)
         std::snprintf(s.levelName, sizeof s.levelName, "%s", currentCustomLevel().file.title().c_str());
+    s.levelsStarted = levelsStarted;
+    s.customLevelHash = playedLevelHash(custom);
     s.notice = s.now < noticeUntil ? notice : OverlayNotice::None;
     if (editorSession != nullptr)
         s.editor = editorSession->overlay();

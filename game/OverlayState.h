@@ -39,6 +39,8 @@ struct OverlayState {
     OverlayNotice notice = OverlayNotice::None; ///< the notice on screen now
     EditorOverlay editor;                       ///< the level editor's texts, when it runs
     WatchOverlay watch;                         ///< set while a recording is watched; never recorded
+    int levelsStarted = 0;           ///< levels built so far: a new value is a new run
+    std::uint64_t customLevelHash = 0; ///< the custom level played (its content hash); 0 for a built-in level
 };
 
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).

@@ -114,6 +114,7 @@ void buildLevel() {
     gameState = GamePlaying;
     guysThrown = 0;
     boneBreakers = 0;
+    ++levelsStarted;
 }
 
 void clearScene() {
