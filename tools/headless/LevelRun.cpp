@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace Headless {
 
@@ -72,6 +73,8 @@ void LevelRun::frame() {
     m_Game->frame();
     if (m_WonWith < 0 && won())
         m_WonWith = guysThrown;
+    if (m_Watcher)
+        m_Watcher(m_Game->shown());
 }
 
 void LevelRun::frames(int n) {

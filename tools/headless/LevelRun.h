@@ -5,6 +5,7 @@
 #include "tools/headless/HeadlessGame.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class LevelFile;
@@ -32,7 +33,11 @@ public:
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
-    /// One frame: the physics catches up, then the frame's game logic and the level test.
+    /// Told of every frame once it has run, with what it showed (a recording keeps it).
+    using FrameWatcher = std::function<void(const FrameSnapshot& shown)>;
+
+    /// One frame: the physics catches up, then the frame's game logic and the level test;
+    /// then the watcher, when there is one, sees what it showed.
     void frame();
     /// n frames.
     void frames(int n);
@@ -44,6 +49,11 @@ public:
     /// Frames until every body of the world rests or the level is won, at most maxFrames;
     /// returns the frames run.
     int settle(int maxFrames);
+
+    /// Installs the watcher of every later frame; an empty one watches nothing.
+    void watchFrames(FrameWatcher watcher) { m_Watcher = std::move(watcher); }
+    /// What the last frame showed.
+    const FrameSnapshot& shown() const { return m_Game->shown(); }
 
     /// Whether the level is complete.
     bool won() const;
@@ -60,6 +70,10 @@ public:
     /// Whether every body of the world has been put to rest.
     bool resting() const;
 
+    /// Plays solution's throws on this run, from its first frame, until the level is won, then
+    /// lets it settle for at most settleFrames frames; returns wonWith().
+    int playSolution(const LevelSolution& solution, int settleFrames);
+
     /// Plays a stored solution from its start, throw by throw until the level is won; returns
     /// the figures it took, or -1 when it was not won within settleFrames frames after the last
     /// throw.
@@ -73,11 +87,10 @@ private:
     void startGame(std::uint32_t seed);
     /// Space on the title, then the physics from the clock's start.
     void startLevel();
-    /// Plays solution's throws on this run until it is won, then lets it settle.
-    int playSolution(const LevelSolution& solution, int settleFrames);
 
     std::unique_ptr<HeadlessGame> m_Game;
     std::unique_ptr<PhysicsLoop> m_Loop;
+    FrameWatcher m_Watcher;
     int m_WonWith = -1;
 };
 
