@@ -3,6 +3,7 @@
 #include "Memory/HeapPolicy.h"
 #include "System/Clock.h"
 #include "UIHelpers/SimpleUI.h"
+#include "app/Recording.h"
 #include "game/Aim.h"
 #include "game/Figures.h"
 #include "game/FrameSnapshot.h"
@@ -65,6 +66,7 @@ void onRender() {
     }
     const double released = PlayReport::nowMs();
     const double heldCpu = reporting ? PlayReport::threadCpuMs() - cpu : 0;
+    recordFrame(s_Frame);
     // The drawing reads only the copy: the physics thread steps while it runs.
     if (s_Renderer != nullptr)
         drawFrame(*s_Renderer, s_Frame);

@@ -11,6 +11,7 @@
 #include "UIHelpers/SimpleUI.h"
 #include "app/EditorCallbacks.h"
 #include "app/GameCallbacks.h"
+#include "app/Recording.h"
 #include "game/BestScores.h"
 #include "game/BuiltInLevels.h"
 #include "game/Character.h"
@@ -285,6 +286,9 @@ bool startUp(int argc, const char* const* argv) {
     markStage("renderer");
 
     openFirstScreen();
+    // The editor's test plays are not runs of a level the player keeps.
+    if (editorSession == nullptr)
+        startRecording(size.width, size.height);
 
     log("Init thread  ");
     startPhysicsThread();
@@ -299,6 +303,7 @@ bool startUp(int argc, const char* const* argv) {
 /// normal run.
 void tearDown(bool saveScores) {
     stopPhysicsThread(1000);
+    stopRecording();
     PlayReport::print(stderr);
     const bool editing = editorSession != nullptr;
     if (editing) {
