@@ -241,8 +241,11 @@ void ClipEncoder::State::release() {
     fifo = nullptr;
 }
 
-bool ClipEncoder::knowsExtension(const std::string& clip) {
-    return kindOf(clip) != nullptr;
+void ClipEncoder::checkClipName(const std::string& clip) {
+    if (kindOf(clip) == nullptr)
+        throw Errors::Fatal("%s: unknown clip type: the name must end in .webm (VP9 and Opus) or .mp4 "
+                            "(H.264 and AAC)",
+                            clip.c_str());
 }
 
 ClipEncoder::ClipEncoder(const std::string& clip, const std::string& writtenPath, int width, int height,
@@ -250,11 +253,8 @@ ClipEncoder::ClipEncoder(const std::string& clip, const std::string& writtenPath
     : m_State(new State) {
     State& s = *m_State;
     s.clip = clip;
+    checkClipName(clip);
     const ClipKind* kind = kindOf(clip);
-    if (kind == nullptr)
-        throw Errors::Fatal("%s: unknown clip type: the name must end in .webm (VP9 and Opus) or .mp4 "
-                            "(H.264 and AAC)",
-                            clip.c_str());
     s.width = width;
     s.height = height;
     s.clipWidth = width & ~1;

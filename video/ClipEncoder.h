@@ -29,8 +29,9 @@ public:
     ClipEncoder(const ClipEncoder&) = delete;
     ClipEncoder& operator=(const ClipEncoder&) = delete;
 
-    /// Whether `clip`'s extension names a container this class writes.
-    static bool knowsExtension(const std::string& clip);
+    /// Throws Fatal, naming the clip and the extensions known, unless `clip`'s extension names
+    /// a container this class writes.
+    static void checkClipName(const std::string& clip);
 
     /// Encodes the next frame from RGBA bytes of the width x height given at opening, top row
     /// first (the readback's layout).
