@@ -3,6 +3,7 @@
 #include "CppHelpers/WaveImage.h"
 #include "System/Assert.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@ constexpr long s_MaxSoundBytes = 32L * 1024 * 1024;
 SoundPlayer s_Player = nullptr;
 SoundListener s_Listener = nullptr;
 bool s_Muted = false;
+// Set by the thread that handles keys, read by whichever thread starts a sound.
+std::atomic<bool> s_Held{false};
 std::vector<std::uint8_t> s_Buffers[s_GameSoundCount];
 
 const char* const s_SoundFiles[s_GameSoundCount] = {"throw.wav", "collide.wav", "win.wav",
@@ -97,14 +100,23 @@ const std::vector<std::uint8_t>& soundBuffer(GameSound sound) {
 }
 
 void playSound(GameSound sound) {
-    const std::vector<std::uint8_t>& buffer = soundBuffer(sound);
     if (s_Listener != nullptr)
         s_Listener(sound);
+    if (!s_Held)
+        playRecordedSound(sound);
+}
+
+void holdGameSounds(bool held) {
+    s_Held = held;
+}
+
+void playRecordedSound(GameSound sound) {
+    const std::vector<std::uint8_t>& buffer = soundBuffer(sound);
     if (s_Player != nullptr && !s_Muted && !buffer.empty())
         s_Player(buffer.data(), buffer.size(), s_SoundFromMemoryAsync);
 }
 
 void playSoundFile(const char* path) {
-    if (s_Player != nullptr && !s_Muted)
+    if (s_Player != nullptr && !s_Muted && !s_Held)
         s_Player(path, 0, s_SoundFromFileAsync);
 }

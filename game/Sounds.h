@@ -48,6 +48,14 @@ const std::vector<std::uint8_t>& soundBuffer(GameSound sound);
 /// game is muted.
 void playSound(GameSound sound);
 
+/// Holds the game's own sounds while a recording is watched: playSound still tells the
+/// listener but plays nothing, and playSoundFile plays nothing, until released.
+void holdGameSounds(bool held);
+
+/// Starts one recorded effect from memory while the game's own are held; nothing while the
+/// game is muted or the effect is not loaded. Tells no listener: it is no sound of the game's.
+void playRecordedSound(GameSound sound);
+
 /// Starts a sound file (the start-up silence) asynchronously; nothing while muted.
 void playSoundFile(const char* path);
 

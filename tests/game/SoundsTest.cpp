@@ -106,4 +106,38 @@ TEST_F(SoundsFixture, EffectsPlayFromMemoryAndTheSilenceFromItsFile) {
     EXPECT_EQ(s_Played[2].flags, 0x20001u);
 }
 
+std::vector<GameSound> s_Heard;
+void listen(GameSound sound) {
+    s_Heard.push_back(sound);
+}
+
+TEST_F(SoundsFixture, HeldGameSoundsAreHeardOnlyByTheListenerWhileRecordedOnesPlay) {
+    const char* names[] = {"throw", "collide", "win", "argh", "crack", "ouch"};
+    for (const char* name : names)
+        writeFile(dir.file((std::string(name) + ".wav").c_str()), waveImage(name));
+    std::string folder = dir.file("");
+    folder.pop_back();
+    loadGameSounds(folder.c_str());
+    s_Heard.clear();
+    setSoundListener(&listen);
+
+    holdGameSounds(true);
+    playSound(GameSound::Argh);
+    playSoundFile("data/sounds/silence.wav");
+    playRecordedSound(GameSound::Win);
+    setSoundMuted(true);
+    playRecordedSound(GameSound::Ouch);
+    setSoundMuted(false);
+    holdGameSounds(false);
+    playSound(GameSound::Crack);
+    setSoundListener(nullptr);
+
+    // Muting stops the sound playing with a null sound; nothing else of the held or muted plays.
+    ASSERT_EQ(s_Played.size(), 3u);
+    EXPECT_EQ(s_Played[0].sound, soundBuffer(GameSound::Win).data());
+    EXPECT_EQ(s_Played[1].sound, nullptr);
+    EXPECT_EQ(s_Played[2].sound, soundBuffer(GameSound::Crack).data());
+    EXPECT_EQ(s_Heard, (std::vector<GameSound>{GameSound::Argh, GameSound::Crack}));
+}
+
 } // namespace
