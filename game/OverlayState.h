@@ -15,6 +15,8 @@ struct WatchOverlay {
     WatchKind kind = WatchKind::None;
     bool paused = false; ///< the picture stands still
     bool fast = false;   ///< it runs at twice its pace
+    int figures = 0;     ///< figures the watched run took (its file's score)
+    int par = 0;         ///< the par its file names; 0 for none
 };
 
 /// The counters the overlay shows, copied under the world lock by the frame's locked block.

@@ -53,6 +53,8 @@ WatchOverlay ReplayWatch::overlay() const {
     watch.kind = m_Kind;
     watch.paused = m_Paused;
     watch.fast = m_Fast;
+    watch.figures = header().score;
+    watch.par = header().par;
     return watch;
 }
 
