@@ -15,6 +15,7 @@
 #include "GameBench.h"
 #include "MachineLoad.h"
 #include "PhysicsBench.h"
+#include "RecordBench.h"
 #include "RenderBench.h"
 #include "ScaleBench.h"
 #include "Watchdog.h"
@@ -32,6 +33,8 @@ constexpr const char* s_Game = "app/tumblewreck";
 constexpr const char* s_Data = "data";
 constexpr int s_Starts = 5;
 constexpr double s_ThreadSeconds = 10;
+/// Frames of play whose recording is timed: a minute at 60 frames a second.
+constexpr int s_RecordFrames = 3600;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -93,6 +96,18 @@ void physicsRows(const PhysicsFigures& p) {
     const double ratio = p.threadCpuPercent / p.busyCpuPercent;
     row("  CPU against a thread busy-waiting for its pace (same run)", format("%.3f x", ratio),
         format("0.1 x (busy: %.0f %%)", p.busyCpuPercent), atMost(ratio, 0.1));
+}
+
+void recordRows(const RecordFigures& r) {
+    if (!r.measured) {
+        row("recording a frame (copy + code), largest layout", "-", "0.1 ms", "skipped");
+        return;
+    }
+    row("recording a frame (copy + code), largest layout, " + std::to_string(r.frames) + " frames (mean)",
+        format("%.4f ms", r.meanMs), "0.1 ms", atMost(r.meanMs, 0.1));
+    row("  slowest frame's recording", format("%.4f ms", r.worstMs), "", "");
+    row("  replay size for a minute of play", format("%.2f MB", r.bytesPerMinute / 1e6), "2 MB",
+        atMost(r.bytesPerMinute / 1e6, 2));
 }
 
 // The busiest frame's parts, each waited for on its own (so they overlap less than in a frame).
@@ -303,6 +318,12 @@ int main(int argc, char** argv) {
         physicsRows(physics);
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "--record-only") {
+        const RecordFigures recording = measureRecording(s_RecordFrames);
+        std::printf("\n");
+        recordRows(recording);
+        return 0;
+    }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {
         const bool everyGeometry = argc > 3 && std::string(argv[3]) == "--every-geometry";
         profilePhysics(std::max(1, std::atoi(argv[2])), !everyGeometry);
@@ -363,6 +384,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         watchdog.stage("the physics figures", 300);
         const PhysicsFigures physics = measurePhysics(s_ThreadSeconds);
+        watchdog.stage("the cost of recording", 120);
+        const RecordFigures recording = measureRecording(s_RecordFrames);
         std::printf("\n== renderer\n");
         std::fflush(stdout);
         watchdog.stage("the renderer's frame times", 300);
@@ -376,6 +399,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
         printHeader();
         physicsRows(physics);
+        recordRows(recording);
         frameRows(frames, parts);
         scaleRows(scaling);
         gameRows(game, sessionSeconds);
