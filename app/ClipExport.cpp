@@ -75,28 +75,32 @@ void showProgress(std::int64_t done, std::int64_t total, int& shownPercent) {
     std::fflush(stderr);
 }
 
-/// Which tick's picture to save, and where, from s_SnapshotVariable; tick -1 for none.
-void snapshotRequest(std::int64_t& tick, std::string& file) {
-    tick = -1;
+/// A tick whose picture is also saved as a PNG picture.
+struct Snapshot {
+    std::int64_t tick = -1; ///< -1: none
+    std::string file;       ///< absolute, named from the folder the game was started in
+};
+
+/// What s_SnapshotVariable asks for.
+Snapshot snapshotRequest() {
+    Snapshot snapshot;
     const char* value = std::getenv(s_SnapshotVariable);
     if (value == nullptr)
-        return;
+        return snapshot;
     const std::string text = value;
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos || colon + 1 == text.size())
         throw Quarn::Errors::Fatal("%s: expected TICK:FILE, got \"%s\"", s_SnapshotVariable, value);
-    tick = std::atoll(text.substr(0, colon).c_str());
-    file = text.substr(colon + 1);
+    snapshot.tick = std::atoll(text.substr(0, colon).c_str());
+    snapshot.file = std::filesystem::absolute(text.substr(colon + 1)).string();
+    return snapshot;
 }
 
 /// Draws every tick of the recording and hands it, with its stretch of the track, to clip.
 void encodeTicks(const ReplayFile& file, WatchKind kind, std::int64_t ticks, const SoundTrack& track,
-                 ClipEncoder& clip) {
+                 const Snapshot& snapshotWanted, ClipEncoder& clip) {
     const ReplayHeader& header = file.header();
     OffscreenRenderer renderer(header.width, header.height);
-    std::int64_t snapshotTick;
-    std::string snapshotFile;
-    snapshotRequest(snapshotTick, snapshotFile);
     const WatchOverlay watched{kind};
     ReplayFile::Cursor cursor(file);
     ReplayFrame shown, ahead;
@@ -114,8 +118,8 @@ void encodeTicks(const ReplayFile& file, WatchKind kind, std::int64_t ticks, con
         shown.showIn(snapshot);
         snapshot.markWatched(watched);
         renderer.draw(snapshot, rgba);
-        if (tick == snapshotTick)
-            renderer.save(rgba, snapshotFile);
+        if (tick == snapshotWanted.tick)
+            renderer.save(rgba, snapshotWanted.file);
         clip.addPicture(rgba.data());
         const std::int64_t from = SoundTrack::sampleAt(tickMs(tick));
         const std::int64_t to = SoundTrack::sampleAt(tickMs(tick + 1));
@@ -133,7 +137,8 @@ std::string replayFrom(const WatchOptions& watch) {
     return std::filesystem::absolute(watch.replayFile).string();
 }
 
-void exportTo(const std::string& replayPath, WatchKind kind, const std::string& clipPath, const std::string& partPath) {
+void exportTo(const std::string& replayPath, WatchKind kind, const std::string& clipPath,
+              const std::string& partPath, const Snapshot& snapshot) {
     const ReplayFile file = ReplayFile::read(replayPath);
     const ReplayHeader& header = file.header();
     if (header.frameCount == 0)
@@ -144,7 +149,7 @@ void exportTo(const std::string& replayPath, WatchKind kind, const std::string& 
     const auto start = std::chrono::steady_clock::now();
     ClipEncoder clip(clipPath, partPath, static_cast<int>(header.width), static_cast<int>(header.height),
                      SoundTrack::s_SampleRate);
-    encodeTicks(file, kind, ticks, track, clip);
+    encodeTicks(file, kind, ticks, track, snapshot, clip);
     clip.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double clipSeconds = static_cast<double>(ticks) / ClipEncoder::s_FramesPerSecond;
@@ -163,11 +168,16 @@ int exportClip(const WatchOptions& watch, const LevelOptions& levels) {
         const std::string clip = std::filesystem::absolute(watch.clipFile).string();
         part = clip + ".part-" + std::to_string(getpid());
         std::string replay = replayFrom(watch);
+        const Snapshot snapshot = snapshotRequest();
         const FileLocations files = FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
         files.apply(stderr);
+        // Without it the sounds' loader would stop the program on its first missing file.
+        if (!FileLocations::isGameData("data"))
+            throw Quarn::Errors::Fatal("data: the game's data folder is not here (start the game from the folder "
+                                       "that holds it, or install it)");
         if (watch.par)
             replay = std::filesystem::absolute(parReplayPath(watch.parLevel)).string();
-        exportTo(replay, watch.par ? WatchKind::Par : WatchKind::Replay, clip, part);
+        exportTo(replay, watch.par ? WatchKind::Par : WatchKind::Replay, clip, part, snapshot);
         std::error_code error;
         std::filesystem::rename(part, clip, error);
         if (error)

@@ -255,6 +255,8 @@ ClipEncoder::ClipEncoder(const std::string& clip, const std::string& writtenPath
     s.clip = clip;
     checkClipName(clip);
     const ClipKind* kind = kindOf(clip);
+    // The encoders' statistics would break up the console's progress bar; errors still show.
+    av_log_set_level(AV_LOG_ERROR);
     s.width = width;
     s.height = height;
     s.clipWidth = width & ~1;
