@@ -51,6 +51,7 @@ void SimpleUI::init(unsigned width, unsigned height) {
     app.setMouseCallback(mouse, true);
     app.setMessageCallback(rawKey);
     app.setWheelCallback(wheel);
+    app.setEscapeCallback([] { return shell().callbacks.onEscape(); });
     reshape(width, height);
 }
 

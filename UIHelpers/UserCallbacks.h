@@ -12,6 +12,9 @@ struct UserCallbacks {
     /// Key down / up, as a lower-case character (space 32).
     void (*onKeyPressed)(unsigned char key) = [](unsigned char) {};
     void (*onKeyUnpressed)(unsigned char key) = [](unsigned char) {};
+    /// Esc went down (after onKeyPressed): true keeps the window open, false (the default)
+    /// closes it.
+    bool (*onEscape)() = [] { return false; };
     /// Raw key messages with the key's scan code.
     void (*onScanCodePressed)(unsigned char scanCode) = [](unsigned char) {};
     void (*onScanCodeUnpressed)(unsigned char scanCode) = [](unsigned char) {};

@@ -84,6 +84,7 @@ struct Application::State {
     KeyboardCallback keyboard;
     MouseCallback mouse;
     MessageCallback message;
+    EscapeCallback escape;
     WheelCallback wheel;
     Gamepads pads;
     PadCursor cursor;
@@ -227,7 +228,7 @@ void Application::State::key(SDL_Scancode code, int character, bool down) {
         message(down, static_cast<unsigned char>(code & 0xff));
     if (character >= 0 && keyboard)
         keyboard(static_cast<unsigned char>(character), down);
-    if (down && character == SDLK_ESCAPE)
+    if (down && character == SDLK_ESCAPE && !(escape && escape()))
         quit = true;
 }
 
@@ -376,6 +377,10 @@ void Application::createDevice(bool windowed, UINT width, UINT height) {
     SDL_ShowWindow(s.window);
     if (s.created)
         s.created(*s.device, s.device->backBufferWidth(), s.device->backBufferHeight());
+}
+
+void Application::setEscapeCallback(EscapeCallback callback) {
+    m_State->escape = std::move(callback);
 }
 
 void Application::setKeyboardCallback(KeyboardCallback callback) {

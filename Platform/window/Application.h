@@ -42,6 +42,9 @@ public:
     using MouseCallback = std::function<void(bool left, bool right, bool middle, int x, int y)>;
     /// Raw key messages: down or up with the key's scan code (low 8 bits).
     using MessageCallback = std::function<void(bool keyDown, unsigned char scanCode)>;
+    /// Esc went down (after the keyboard callback heard it): true when the application took it
+    /// for itself, and the loop goes on instead of ending.
+    using EscapeCallback = std::function<bool()>;
     /// The mouse wheel turned by a number of notches: more than 0 away from the user, less
     /// than 0 towards them, whatever the system's "natural scrolling" setting.
     using WheelCallback = std::function<void(int steps)>;
@@ -70,6 +73,7 @@ public:
     void setMouseCallback(MouseCallback callback, bool withMotion);
     void setMessageCallback(MessageCallback callback);
     void setWheelCallback(WheelCallback callback);
+    void setEscapeCallback(EscapeCallback callback);
 
     /// Runs the message loop until the window closes (Esc, the close button or quit):
     /// events go to the callbacks (pumpEvents), then one frame is rendered and presented with
