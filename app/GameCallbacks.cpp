@@ -12,6 +12,7 @@
 #include "game/Keys.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
+#include "game/Watching.h"
 #include "render/Renderer.h"
 
 #include <cstdio>
@@ -36,6 +37,9 @@ int s_FramesBegun = 0;
 // What the frame under way shows, copied under the lock and drawn after it. Kept from frame to
 // frame so that its buffers are reused.
 FrameSnapshot s_Frame;
+// The recorded frame drawn instead while a recording is watched; the game's own copy still goes
+// to the recorder.
+FrameSnapshot s_Watched;
 RendererResources* s_Renderer = nullptr;
 
 } // namespace
@@ -45,6 +49,7 @@ void installGameCallbacks() {
     callbacks.onRender = &onRender;
     callbacks.onKeyPressed = &onKeyPressed;
     callbacks.onScanCodePressed = &onRawKeyPressed;
+    callbacks.onEscape = &onEscapePressed;
     callbacks.onAnimate = &onAnimate;
     callbacks.onMouseButtonPressed = &onMouseButtonPressed;
     callbacks.onMouseMotion = &onMouseMotion;
@@ -60,16 +65,18 @@ void onRender() {
         Quarn::Memory::HeapPolicy::forPlay();
     const bool reporting = PlayReport::enabled();
     const double cpu = reporting ? PlayReport::threadCpuMs() : 0;
+    bool watched = false;
     {
         std::lock_guard<WorldMutex> lock(worldMutex);
         copyFrame(s_Frame, SimpleUI::viewMatrix(), stderr, reporting ? &s_Hold : nullptr);
+        watched = showWatched(s_Watched);
     }
     const double released = PlayReport::nowMs();
     const double heldCpu = reporting ? PlayReport::threadCpuMs() - cpu : 0;
     recordFrame(s_Frame);
     // The drawing reads only the copy: the physics thread steps while it runs.
     if (s_Renderer != nullptr)
-        drawFrame(*s_Renderer, s_Frame);
+        drawFrame(*s_Renderer, watched ? s_Watched : s_Frame);
     if (reporting) {
         s_Hold.cpu += heldCpu;
         s_Hold.drawn = PlayReport::nowMs() - released;
@@ -84,6 +91,7 @@ void onAnimate(double, float elapsed) {
     std::lock_guard<WorldMutex> lock(worldMutex);
     animateGame(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),
                 static_cast<float>(SimpleUI::backBufferHeight()), time, elapsed);
+    advanceWatching(elapsed);
     if (PlayReport::enabled()) {
         s_Hold.animate = PlayReport::millisecondsSince(worldMutex.acquiredAt(), PlayReport::nowMs());
         s_Hold.cpu = PlayReport::threadCpuMs() - cpu;

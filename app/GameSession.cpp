@@ -31,6 +31,8 @@
 #include "game/Settings.h"
 #include "game/ShellServices.h"
 #include "game/Sounds.h"
+#include "game/ReplayWatch.h"
+#include "game/Watching.h"
 #include "render/Overlay.h"
 #include "render/Renderer.h"
 
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +346,9 @@ int runGame(int argc, const char* const* argv) {
         LevelOptions levels = parseLevelOptions(argc, argv);
         levels.levelFile = levelFileFromHere(levels.levelFile);
         levels.editFile = levelFileFromHere(levels.editFile);
+        WatchOptions watch = parseWatchOptions(argc, argv);
+        if (!watch.replayFile.empty())
+            watch.replayFile = levelFileFromHere(watch.replayFile);
         const FileLocations files =
             FileLocations::decide(FileLocations::gather(TUMBLEWRECK_DATA_FROM_PROGRAM));
         files.apply(stderr);
@@ -353,9 +359,15 @@ int runGame(int argc, const char* const* argv) {
             openEditor(levels);
         else
             takeCustomLevels(levels.level, levels.levelFile, stderr);
+        // Before the window too: a recording that does not read ends the run, named.
+        std::unique_ptr<ReplayWatch> watched = openCommandLineWatch(watch, levels);
         if (!startUp(argc, argv)) {
             tearDown(false);
             return -1;
+        }
+        if (watched != nullptr) {
+            std::lock_guard<WorldMutex> lock(worldMutex);
+            startWatching(std::move(watched), true);
         }
         SimpleUI::mainLoop();
     } catch (const Quarn::Errors::Fatal& e) {

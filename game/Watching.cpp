@@ -4,6 +4,7 @@
 #include "System/Fatal.h"
 #include "game/GameFlow.h"
 #include "game/Keys.h"
+#include "game/ParReplays.h"
 #include "game/ReplayFile.h"
 #include "game/ReplayWatch.h"
 #include "game/ShellServices.h"
@@ -32,6 +33,18 @@ bool watching() {
 
 std::unique_ptr<ReplayWatch> openWatch(const std::string& path, WatchKind kind) {
     return std::make_unique<ReplayWatch>(ReplayFile::read(path), kind, path);
+}
+
+std::unique_ptr<ReplayWatch> openCommandLineWatch(const WatchOptions& watch, const LevelOptions& levels) {
+    if (!watch.any())
+        return nullptr;
+    checkWatchOptions(watch, levels);
+    // A clip to export is made without a window.
+    if (watch.exportClip)
+        return nullptr;
+    if (watch.replay)
+        return openWatch(watch.replayFile, WatchKind::Replay);
+    return openWatch(parReplayPath(watch.parLevel), WatchKind::Par);
 }
 
 void startWatching(std::unique_ptr<ReplayWatch> watch, bool endsProgram) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/CommandLine.h"
 #include "game/FrameSnapshot.h"
 #include "game/OverlayState.h"
 
@@ -20,6 +21,11 @@ bool watching();
 /// Reads the replay file at path to watch it as `kind`. Throws Quarn::Errors::Fatal "FILE: what
 /// is wrong" when it does not read.
 std::unique_ptr<ReplayWatch> openWatch(const std::string& path, WatchKind kind);
+
+/// The recording the command line asks to watch in the window ("-replay FILE", "-par LEVEL"
+/// without "-export"), read; null when it asks for none. Throws Quarn::Errors::Fatal saying how
+/// to use the options when they cannot be done, or naming the file and what is wrong with it.
+std::unique_ptr<ReplayWatch> openCommandLineWatch(const WatchOptions& watch, const LevelOptions& levels);
 
 /// Puts `watch` on screen in place of the game, whose own sounds are held meanwhile.
 /// `endsProgram`: going back ends the program (nothing was on screen before it).

@@ -26,6 +26,7 @@ const std::vector<const char*> overlayEditorKeys = {
     "p: play   f: find the par   s, ctrl+s: save   q: quit",
 };
 const char* const overlayEditorWayBack = "p: back to the editor";
+const char* const overlayWatchKeys = "space: pause   right: twice as fast   Esc: back";
 
 namespace {
 
@@ -99,12 +100,45 @@ void playingLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
         lines.push_back(line(overlayThrowHint, 0.02f, 0.95f, 0.025f, OverlayFont::Base, OverlayMix::Blend));
 }
 
+/// What a key to watch found nothing to show; longer than the sound notices, so given a line
+/// of its own under the title's prompt.
+const char* watchNoticeText(OverlayNotice notice) {
+    switch (notice) {
+    case OverlayNotice::NoReplay:
+        return "No replay of this level yet";
+    case OverlayNotice::ReplayUnreadable:
+        return "The replay cannot be read (see the console)";
+    case OverlayNotice::NoParRun:
+        return "No par run for this level";
+    default:
+        return nullptr;
+    }
+}
+
 void noticeLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
     const char* text = s.notice == OverlayNotice::SoundOff  ? "Sound off"
                        : s.notice == OverlayNotice::SoundOn ? "Sound on"
                                                             : nullptr;
     if (text != nullptr)
         lines.push_back(line(text, 0.78f, 0.88f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+    if (const char* watch = watchNoticeText(s.notice))
+        lines.push_back(line(watch, 0.22f, 0.5f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
+}
+
+/// Says over a watched recording what it is and which keys watch it; along the bottom, where
+/// the recorded screens write nothing but the frame rate.
+void watchLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    const WatchOverlay& w = s.watch;
+    std::string text = w.kind == WatchKind::Par ? "Par run - " : "Replay - ";
+    text += s.levelName[0] != '\0' ? std::string(s.levelName) : formatInt("Level %d", s.levelCounter);
+    if (w.kind == WatchKind::Par)
+        text += formatInt(": won with %d figures", w.figures) + formatInt(", par %d", w.par);
+    if (w.fast)
+        text += "   (twice as fast)";
+    lines.push_back(line(text, 0.02f, 0.085f, 0.035f, OverlayFont::Game, OverlayMix::AlphaTest));
+    lines.push_back(line(overlayWatchKeys, 0.02f, 0.045f, 0.028f, OverlayFont::Game, OverlayMix::AlphaTest));
+    if (w.paused)
+        lines.push_back(line("paused", 0.42f, 0.5f, 0.06f, OverlayFont::Game, OverlayMix::AlphaTest));
 }
 
 /// What the editor shows of a builder's values: "Tower (next): 6 crates on a post of 1".
@@ -177,5 +211,7 @@ std::vector<OverlayLine> overlayLines(const OverlayState& state) {
     noticeLines(state, lines);
     if (state.help)
         helpLines(lines);
+    if (state.watch.kind != WatchKind::None)
+        watchLines(state, lines);
     return lines;
 }

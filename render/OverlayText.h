@@ -39,6 +39,9 @@ extern const std::vector<const char*> overlayEditorKeys;
 /// What the editor's play of its level says: how to go back.
 extern const char* const overlayEditorWayBack;
 
+/// The keys while a recording is watched.
+extern const char* const overlayWatchKeys;
+
 /// Milliseconds the title screen shows only the logo.
 constexpr std::int64_t titleTextDelay = 3000;
 

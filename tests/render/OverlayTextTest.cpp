@@ -291,3 +291,44 @@ TEST(OverlayText, TheEditorsScreenShowsItsLevelWhatHappenedAndItsKeys) {
     EXPECT_EQ(texts(s).front(), "Well done (press space to continue)");
     EXPECT_EQ(texts(s).back(), overlayEditorWayBack);
 }
+
+TEST(OverlayText, AWatchedRecordingSaysWhatItIsAndItsKeysOverTheRecordedLines) {
+    struct Case {
+        WatchOverlay watch;
+        const char* name;
+        std::vector<std::string> added;
+    };
+    const std::vector<Case> cases = {
+        {{WatchKind::Replay, false, false, 4, 0}, "", {"Replay - Level 3", overlayWatchKeys}},
+        {{WatchKind::Replay, true, true, 4, 0}, "", {"Replay - Level 3   (twice as fast)", overlayWatchKeys, "paused"}},
+        {{WatchKind::Par, false, false, 2, 2}, "", {"Par run - Level 3: won with 2 figures, par 2", overlayWatchKeys}},
+        {{WatchKind::Replay, false, false, 9, 0}, "Cliffs", {"Replay - Cliffs", overlayWatchKeys}},
+    };
+    for (const Case& c : cases) {
+        OverlayState s;
+        s.gameState = GamePlaying;
+        s.levelCounter = 3;
+        std::snprintf(s.levelName, sizeof s.levelName, "%s", c.name);
+        const std::vector<std::string> recorded = texts(s);
+        s.watch = c.watch;
+        std::vector<std::string> expected = recorded;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(texts(s), expected) << c.added.front();
+    }
+}
+
+TEST(OverlayText, NoticesOfNothingToWatch) {
+    const std::pair<OverlayNotice, const char*> cases[] = {
+        {OverlayNotice::NoReplay, "No replay of this level yet"},
+        {OverlayNotice::ReplayUnreadable, "The replay cannot be read (see the console)"},
+        {OverlayNotice::NoParRun, "No par run for this level"},
+    };
+    for (const auto& c : cases) {
+        OverlayState s = levelComplete();
+        const std::vector<std::string> before = texts(s);
+        s.notice = c.first;
+        std::vector<std::string> expected = before;
+        expected.push_back(c.second);
+        EXPECT_EQ(texts(s), expected);
+    }
+}
