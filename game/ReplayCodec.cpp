@@ -19,10 +19,10 @@ using Quarn::Math::Vector3f;
 /// overflows.
 constexpr double s_MaxQuantised = 1e15;
 
-std::int64_t quantise(float value, double step) {
+std::int64_t quantise(double value, double step) {
     if (!std::isfinite(value))
         return 0;
-    const double q = std::nearbyint(static_cast<double>(value) / step);
+    const double q = std::nearbyint(value / step);
     return static_cast<std::int64_t>(std::clamp(q, -s_MaxQuantised, s_MaxQuantised));
 }
 
@@ -31,19 +31,165 @@ bool isTranslation(int r, int c) {
     return c == 3 && r < 3;
 }
 
-/// Puts the numbers of a frame in the value list, in the order FrameLayout visits them.
+/// How a matrix is stored, the marker written for it among the frame's last numbers.
+enum MatrixShape : std::int64_t {
+    /// As its place expects: a placement turned and moved (a rotation and a translation), a
+    /// scene box its centre and sides turned (boxModelMatrix); stored as a rotation
+    /// quaternion and, for a placement, its translation.
+    s_ShapeExpected = 0,
+    /// Anything else (a scale, a mirror, a shear): its 16 elements follow the marker.
+    s_ShapeElements = 1,
+};
+
+/// A matrix's upper 3 x 3 counts as a rotation when it is orthonormal to within this: any
+/// drift of the game's own matrices is far below it, and what it lets through is moved by
+/// less than the quantisation does.
+constexpr double s_RotationTolerance = 1e-4;
+
+/// A rotation as a quaternion (x, y, z, w).
+struct Turn {
+    double q[4] = {0, 0, 0, 1};
+};
+
+/// Whether the 3 x 3 matrix r (rows) is a rotation: orthonormal and not mirrored.
+bool isRotation(const double r[3][3]) {
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) {
+            const double dot = r[0][a] * r[0][b] + r[1][a] * r[1][b] + r[2][a] * r[2][b];
+            if (!(std::fabs(dot - (a == b ? 1 : 0)) <= s_RotationTolerance))
+                return false;
+        }
+    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    return det > 0;
+}
+
+/// The quaternion of the rotation r, by its largest diagonal term so that no division is
+/// by a small number.
+Turn turnOf(const double r[3][3]) {
+    Turn t;
+    double* q = t.q;
+    const double trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0) {
+        const double s = 2 * std::sqrt(trace + 1);
+        q[3] = s / 4;
+        q[0] = (r[2][1] - r[1][2]) / s;
+        q[1] = (r[0][2] - r[2][0]) / s;
+        q[2] = (r[1][0] - r[0][1]) / s;
+    } else if (r[0][0] >= r[1][1] && r[0][0] >= r[2][2]) {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[0][0] - r[1][1] - r[2][2]));
+        q[3] = (r[2][1] - r[1][2]) / s;
+        q[0] = s / 4;
+        q[1] = (r[0][1] + r[1][0]) / s;
+        q[2] = (r[0][2] + r[2][0]) / s;
+    } else if (r[1][1] >= r[2][2]) {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[1][1] - r[0][0] - r[2][2]));
+        q[3] = (r[0][2] - r[2][0]) / s;
+        q[0] = (r[0][1] + r[1][0]) / s;
+        q[1] = s / 4;
+        q[2] = (r[1][2] + r[2][1]) / s;
+    } else {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[2][2] - r[0][0] - r[1][1]));
+        q[3] = (r[1][0] - r[0][1]) / s;
+        q[0] = (r[0][2] + r[2][0]) / s;
+        q[1] = (r[1][2] + r[2][1]) / s;
+        q[2] = s / 4;
+    }
+    return t;
+}
+
+/// The rotation of the quaternion q, made unit first (a zero one, only in a damaged file,
+/// gives no rotation), into the upper 3 x 3 of m.
+void turnInto(const double q[4], Matrix4x4& m) {
+    const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    const double x = n > 0 ? q[0] / n : 0, y = n > 0 ? q[1] / n : 0, z = n > 0 ? q[2] / n : 0,
+                 w = n > 0 ? q[3] / n : 1;
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            m(row, col) = static_cast<float>(r[row][col]);
+}
+
+/// Whether m's last row is that of a placement (0, 0, 0, 1).
+bool placesPoints(const Matrix4x4& m) {
+    return m(3, 0) == 0 && m(3, 1) == 0 && m(3, 2) == 0 && m(3, 3) == 1;
+}
+
+/// The rotation a placement matrix turns by; false when m is not turned and moved alone.
+bool placementTurn(const Matrix4x4& m, Turn& turn) {
+    double r[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            r[row][col] = m(row, col);
+    if (!placesPoints(m) || !isRotation(r))
+        return false;
+    turn = turnOf(r);
+    return true;
+}
+
+/// The rotation a scene box's model matrix turns it by; false when the model is not
+/// boxModelMatrix of the box's centre and sides.
+bool boxTurn(const FrameSnapshot::Box& box, Turn& turn) {
+    const Matrix4x4& m = box.model;
+    double r[3][3];
+    for (int col = 0; col < 3; ++col) {
+        const double side = box.sides[col];
+        if (!(side > 0))
+            return false;
+        for (int row = 0; row < 3; ++row)
+            r[row][col] = m(row, col) / side;
+    }
+    if (!placesPoints(m) || !isRotation(r))
+        return false;
+    for (int row = 0; row < 3; ++row) {
+        const double corner = box.centre[row] - (m(row, 0) + m(row, 1) + m(row, 2)) / 2;
+        if (!(std::fabs(m(row, 3) - corner) <= s_RotationTolerance * (1 + std::fabs(box.centre[row]))))
+            return false;
+    }
+    turn = turnOf(r);
+    return true;
+}
+
+/// Puts the numbers of a frame in the value list, in the order frameLayout visits them.
 class ValueWriter {
 public:
-    explicit ValueWriter(std::vector<std::int64_t>& values) : m_Values(values) {}
+    /// previous: the values of the frame before, which a quaternion's sign is chosen to follow.
+    ValueWriter(std::vector<std::int64_t>& values, const std::vector<std::int64_t>& previous)
+        : m_Values(values), m_Previous(previous) {}
     void fine(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_FineStep)); }
     void position(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_PositionStep)); }
     void rate(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_RateStep)); }
     template <class T_Int> void integer(const T_Int& x) { m_Values.push_back(static_cast<std::int64_t>(x)); }
     void flag(bool x) { m_Values.push_back(x ? 1 : 0); }
-    void matrix(const Matrix4x4& m) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                isTranslation(r, c) ? position(m(r, c)) : fine(m(r, c));
+    void placement(const Matrix4x4& m, double turnStep) {
+        Turn t;
+        const bool expected = placementTurn(m, t);
+        turn(t, turnStep);
+        for (int row = 0; row < 3; ++row)
+            position(m(row, 3));
+        m_Placed.push_back(expected ? nullptr : &m);
+    }
+    void boxModel(const FrameSnapshot::Box& box) {
+        Turn t;
+        const bool expected = boxTurn(box, t);
+        turn(t, ReplayCodec::s_TurnStep);
+        m_Placed.push_back(expected ? nullptr : &box.model);
+    }
+    /// Every matrix's shape marker, in the order they were placed, each followed by the
+    /// elements of one not of its expected shape.
+    void shapes() {
+        for (const Matrix4x4* m : m_Placed) {
+            m_Values.push_back(m == nullptr ? s_ShapeExpected : s_ShapeElements);
+            if (m == nullptr)
+                continue;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    isTranslation(r, c) ? position((*m)(r, c)) : fine((*m)(r, c));
+        }
+        m_Placed.clear();
     }
     void positions(const Vector3f& v) {
         for (int i = 0; i < 3; ++i)
@@ -63,7 +209,24 @@ public:
     bool failed() const { return false; }
 
 private:
+    /// q and -q are the same rotation: the one nearer the frame before's keeps the change
+    /// from frame to frame small.
+    void turn(const Turn& t, double step) {
+        std::int64_t q[4];
+        std::int64_t dot = 0;
+        const std::size_t at = m_Values.size();
+        for (int i = 0; i < 4; ++i) {
+            q[i] = quantise(t.q[i], step);
+            if (at + 4 <= m_Previous.size())
+                dot += q[i] * m_Previous[at + static_cast<std::size_t>(i)];
+        }
+        for (int i = 0; i < 4; ++i)
+            m_Values.push_back(dot < 0 ? -q[i] : q[i]);
+    }
+
     std::vector<std::int64_t>& m_Values;
+    const std::vector<std::int64_t>& m_Previous;
+    std::vector<const Matrix4x4*> m_Placed;
 };
 
 /// Takes the numbers of a frame back from the value list, checking each against what it may be.
@@ -88,10 +251,31 @@ public:
             fail("a yes-or-no value that is neither");
         x = v == 1;
     }
-    void matrix(Matrix4x4& m) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                isTranslation(r, c) ? position(m(r, c)) : fine(m(r, c));
+    void placement(Matrix4x4& m, double turnStep) {
+        m = Matrix4x4::identity();
+        turn(m, turnStep);
+        for (int row = 0; row < 3; ++row)
+            position(m(row, 3));
+        m_Placed.push_back(&m);
+    }
+    void boxModel(FrameSnapshot::Box& box) {
+        Matrix4x4 rotation = Matrix4x4::identity();
+        turn(rotation, ReplayCodec::s_TurnStep);
+        box.model = boxModelMatrix(box.centre, rotation, box.sides);
+        m_Placed.push_back(&box.model);
+    }
+    void shapes() {
+        for (Matrix4x4* m : m_Placed) {
+            const std::int64_t shape = next();
+            if (shape == s_ShapeElements) {
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        isTranslation(r, c) ? position((*m)(r, c)) : fine((*m)(r, c));
+            } else if (shape != s_ShapeExpected) {
+                fail("a matrix of an unknown shape");
+            }
+        }
+        m_Placed.clear();
     }
     void positions(Vector3f& v) {
         for (int i = 0; i < 3; ++i)
@@ -139,6 +323,12 @@ public:
     }
 
 private:
+    void turn(Matrix4x4& m, double step) {
+        double q[4];
+        for (double& component : q)
+            component = static_cast<double>(next()) * step;
+        turnInto(q, m);
+    }
     std::uint64_t left() const { return m_Values.size() - m_Next; }
     std::int64_t next() {
         if (m_Next < m_Values.size())
@@ -154,34 +344,38 @@ private:
     const std::vector<std::int64_t>& m_Values;
     std::size_t m_Next = 0;
     std::string m_Fault;
+    /// The matrices read so far, whose shape markers come at the frame's end; they stay in
+    /// place, since every list is sized before the first of them.
+    std::vector<Matrix4x4*> m_Placed;
 };
 
 /// The order of a frame's numbers, the same for writing and reading; new numbers only ever
 /// go at the end.
 template <class T_Io, class T_Frame> void frameLayout(T_Io& io, T_Frame& f) {
     io.integer(f.timeMs);
-    io.matrix(f.cameraView);
     if (!io.count(f.figures, ReplayCodec::s_MaxFigures) || !io.count(f.bones, ReplayCodec::s_MaxBones) ||
         !io.count(f.boxes, static_cast<std::size_t>(s_MaxCrates)) ||
         !io.count(f.ragdollBoxes, ReplayCodec::s_MaxRagdollBoxes))
         return;
+    // The camera at the finer step: its turn moves everything in the picture.
+    io.placement(f.cameraView, ReplayCodec::s_FineStep);
     for (auto& figure : f.figures) {
-        io.matrix(figure.world);
+        io.placement(figure.world, ReplayCodec::s_TurnStep);
         io.integer(figure.firstBone);
         io.integer(figure.boneCount);
     }
     for (auto& bone : f.bones)
-        io.matrix(bone);
+        io.placement(bone, ReplayCodec::s_TurnStep);
     for (auto& box : f.boxes) {
-        io.matrix(box.model);
         io.positions(box.centre);
         io.positions(box.sides);
+        io.boxModel(box);
         io.choice(box.kind, CrateSupport, CrateBeam);
         io.integer(box.index);
         io.flag(box.support);
     }
     for (auto& box : f.ragdollBoxes)
-        io.matrix(box);
+        io.placement(box, ReplayCodec::s_TurnStep);
     auto& line = f.throwLine;
     io.flag(line.visible);
     io.fine(line.grip.x());
@@ -207,6 +401,8 @@ template <class T_Io, class T_Frame> void frameLayout(T_Io& io, T_Frame& f) {
     io.integer(o.titleLevel);
     io.text(o.levelName, sizeof o.levelName);
     io.choice(o.notice, static_cast<int>(OverlayNotice::None), static_cast<int>(OverlayNotice::SoundOn));
+    // Last, so that a frame of matrices of their expected shapes ends in one run of zeros.
+    io.shapes();
 }
 
 /// Whether every figure's bones lie inside the frame's bones, as the renderer reads them.
@@ -230,7 +426,7 @@ std::uint64_t ReplayCodec::predicted(std::size_t i) const {
 
 void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload) {
     m_Values.clear();
-    ValueWriter writer(m_Values);
+    ValueWriter writer(m_Values, m_Previous);
     frameLayout(writer, frame);
     std::size_t zeros = 0;
     auto flushZeros = [&] {

@@ -7,19 +7,24 @@
 #include <string>
 #include <vector>
 
-/// Turns a frame into the payload of a replay's frame record and back. Every number of the
-/// frame is quantised to a fixed step, then written as its change from the number at the same
-/// place in the frame before (a run of unchanged numbers as one count), each as a
-/// variable-length integer (ReplayBytes). An encoder and a decoder each remember the frame
+/// Turns a frame into the payload of a replay's frame record and back. A matrix that is only
+/// turned and moved (the camera, the figures' placements, their skinning matrices) is stored
+/// as a rotation quaternion and a translation, a scene box's model as the rotation of its
+/// centre and sides, and is formed again on reading; any other matrix keeps its 16 elements.
+/// Every number is quantised to a fixed step, then written as its change from a prediction
+/// out of the two frames before (a run of exactly predicted numbers as one count), each as a
+/// variable-length integer (ReplayBytes). An encoder and a decoder each remember the frames
 /// before, so a file is decoded by one decoder from its first frame on.
 ///
 /// The steps keep a replayed picture within a fraction of a pixel of the live one: positions
-/// (translations, box centres and sides) to 1/4096 unit, every other matrix element (the
-/// rotation and scale parts) and the throw line's screen coordinates and angle to 1/32768.
+/// (translations, box centres and sides) to 1/4096 unit, the quaternions of figures, bones and
+/// boxes to 1/8192, the camera's quaternion, other matrices' elements and the throw line's
+/// screen coordinates and angle to 1/32768.
 class ReplayCodec {
 public:
     static constexpr double s_PositionStep = 1.0 / 4096;  ///< translations, centres, sides
-    static constexpr double s_FineStep = 1.0 / 32768;     ///< rotation parts, screen coordinates
+    static constexpr double s_FineStep = 1.0 / 32768;     ///< the camera's turn, screen coordinates
+    static constexpr double s_TurnStep = 1.0 / 8192;      ///< figures', bones' and boxes' turns
     static constexpr double s_RateStep = 1.0 / 16;        ///< the frame and physics rates shown
     static constexpr std::size_t s_MaxFigures = 256;      ///< figures a frame may hold
     static constexpr std::size_t s_MaxBones = 256 * 64;   ///< skinning matrices of all figures

@@ -19,7 +19,7 @@
 namespace {
 
 /// Records are compressed once this many bytes of them are waiting.
-constexpr std::size_t s_PackEvery = 64 * 1024;
+constexpr std::size_t s_PackEvery = 4 * 1024;
 
 void putLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)

@@ -32,20 +32,33 @@ Matrix4x4 placed(float angle, float x, float y, float z) {
     return m;
 }
 
-/// Frame i of a small run: one figure of three bones walking, two boxes (one tipping), the
-/// throw line and the overlay's counters changing.
+/// m turned by angle about x first, so that rotations about every axis are stored.
+Matrix4x4 tilted(const Matrix4x4& m, float angle) {
+    Matrix4x4 x = Matrix4x4::identity();
+    x(1, 1) = std::cos(angle);
+    x(1, 2) = -std::sin(angle);
+    x(2, 1) = std::sin(angle);
+    x(2, 2) = std::cos(angle);
+    return m * x;
+}
+
+/// Frame i of a small run: one figure of four bones walking (one of them scaled, as no
+/// quaternion can store), two boxes (one tipping, one whose model is not its centre and
+/// sides), the throw line and the overlay's counters changing.
 ReplayFrame frameAt(int i) {
     ReplayFrame f;
     f.timeMs = 16 * i;
     f.cameraView = placed(0.1f, 0.5f, -20.0f, -3.0f);
-    f.figures.push_back({placed(0.0f, -6.0f + 0.02f * i, 0.0f, 0.0f), 0, 3});
+    f.figures.push_back({placed(0.0f, -6.0f + 0.02f * i, 0.0f, 0.0f), 0, 4});
     for (int b = 0; b < 3; ++b)
-        f.bones.push_back(placed(0.3f * b + 0.01f * i, 0.1f * b, 0.9f, 0.0f));
+        f.bones.push_back(tilted(placed(0.3f * b + 0.01f * i, 0.1f * b, 0.9f, 0.0f), 2.9f * b - 0.05f * i));
+    f.bones.push_back(placed(0.2f, 0.0f, 1.2f, 0.0f) * Matrix4x4::scale(Vector3f(1.0f, 1.25f, 1.0f)));
     for (int b = 0; b < 2; ++b) {
         FrameSnapshot::Box box;
-        box.model = placed(b == 1 ? 0.002f * i : 0.0f, 1.0f + b, 3.0f, 0.5f);
         box.centre = Vector3f(1.0f + b, 3.0f, 0.5f);
         box.sides = Vector3f(1.0f, 1.0f, 1.0f + 0.5f * b);
+        box.model = b == 0 ? boxModelMatrix(box.centre, tilted(placed(0.002f * i, 0, 0, 0), 0.7f), box.sides)
+                           : placed(0.0f, 1.0f + b, 3.0f, 0.5f);
         box.kind = b == 0 ? CrateSupport : CrateCrate;
         box.index = b;
         box.support = b == 0;
@@ -91,12 +104,24 @@ std::vector<std::uint8_t> runFile() {
     return writer.finish(runHeader());
 }
 
-void expectNear(const Matrix4x4& want, const Matrix4x4& got, const char* what) {
+/// How far a stored matrix element may move: a translation by half its step, an element of a
+/// matrix kept whole by half the fine step, and one of a rotation stored as a quaternion of
+/// step `turnStep` by twice that step (each of the four components is off by at most half a
+/// step, which turns by at most twice the step), plus what a box's sides scale it by.
+struct Tolerance {
+    double turnStep = 0; ///< 0: the matrix is kept whole
+    double scale = 1;    ///< the largest side of a box, 1 for anything else
+};
+
+void expectNear(const Matrix4x4& want, const Matrix4x4& got, Tolerance tolerance, const char* what) {
+    const double rotation = tolerance.turnStep > 0 ? 2 * tolerance.turnStep : ReplayCodec::s_FineStep / 2;
+    // A box's corner moves with its centre and its turn over half its sides.
+    const double translation =
+        ReplayCodec::s_PositionStep / 2 + (tolerance.turnStep > 0 ? 1.5 * rotation * tolerance.scale : 0);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
-            const double step = c == 3 && r < 3 ? ReplayCodec::s_PositionStep : ReplayCodec::s_FineStep;
-            EXPECT_LE(std::fabs(want(r, c) - got(r, c)), step / 2 + 1e-7)
-                << what << " (" << r << ", " << c << ")";
+            const double limit = c == 3 && r < 3 ? translation : rotation * tolerance.scale;
+            EXPECT_LE(std::fabs(want(r, c) - got(r, c)), limit + 1e-6) << what << " (" << r << ", " << c << ")";
         }
 }
 
@@ -123,16 +148,19 @@ TEST(ReplayFile, GivesBackTheHeaderEveryFrameWithinItsStepAndTheSoundsBeforeThei
         ASSERT_TRUE(cursor.next(got, sounds)) << "frame " << i;
         const ReplayFrame want = frameAt(i);
         EXPECT_EQ(got.timeMs, want.timeMs);
-        expectNear(want.cameraView, got.cameraView, "camera");
+        const Tolerance turned{ReplayCodec::s_TurnStep, 1}, whole{0, 1};
+        expectNear(want.cameraView, got.cameraView, {ReplayCodec::s_FineStep, 1}, "camera");
         ASSERT_EQ(got.figures.size(), 1u);
-        expectNear(want.figures[0].world, got.figures[0].world, "figure");
-        EXPECT_EQ(got.figures[0].boneCount, 3);
-        ASSERT_EQ(got.bones.size(), 3u);
+        expectNear(want.figures[0].world, got.figures[0].world, turned, "figure");
+        EXPECT_EQ(got.figures[0].boneCount, 4);
+        ASSERT_EQ(got.bones.size(), 4u);
         for (int b = 0; b < 3; ++b)
-            expectNear(want.bones[b], got.bones[b], "bone");
+            expectNear(want.bones[b], got.bones[b], turned, "bone");
+        expectNear(want.bones[3], got.bones[3], whole, "scaled bone");
         ASSERT_EQ(got.boxes.size(), 2u);
+        expectNear(want.boxes[0].model, got.boxes[0].model, {ReplayCodec::s_TurnStep, 1}, "box");
+        expectNear(want.boxes[1].model, got.boxes[1].model, whole, "box not of its sides");
         for (int b = 0; b < 2; ++b) {
-            expectNear(want.boxes[b].model, got.boxes[b].model, "box");
             EXPECT_EQ(got.boxes[b].kind, want.boxes[b].kind);
             EXPECT_EQ(got.boxes[b].support, want.boxes[b].support);
             EXPECT_NEAR(got.boxes[b].sides.z(), want.boxes[b].sides.z(), ReplayCodec::s_PositionStep);
