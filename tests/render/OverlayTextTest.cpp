@@ -300,8 +300,12 @@ TEST(OverlayText, AWatchedRecordingSaysWhatItIsAndItsKeysOverTheRecordedLines) {
     };
     const std::vector<Case> cases = {
         {{WatchKind::Replay, false, false, 4, 0}, "", {"Replay - Level 3", overlayWatchKeys}},
-        {{WatchKind::Replay, true, true, 4, 0}, "", {"Replay - Level 3   (twice as fast)", overlayWatchKeys, "paused"}},
-        {{WatchKind::Par, false, false, 2, 2}, "", {"Par run - Level 3: won with 2 figures, par 2", overlayWatchKeys}},
+        {{WatchKind::Replay, true, true, 4, 0},
+         "",
+         {"Replay - Level 3   (twice as fast)", overlayWatchKeys, "paused"}},
+        {{WatchKind::Par, false, false, 2, 2},
+         "",
+         {"Par run - Level 3: won with 2 figures, par 2", overlayWatchKeys}},
         {{WatchKind::Replay, false, false, 9, 0}, "Cliffs", {"Replay - Cliffs", overlayWatchKeys}},
     };
     for (const Case& c : cases) {
