@@ -17,6 +17,7 @@
 #include "PhysicsBench.h"
 #include "RecordBench.h"
 #include "RenderBench.h"
+#include "ReplayBench.h"
 #include "ScaleBench.h"
 #include "Watchdog.h"
 
@@ -33,6 +34,8 @@ constexpr const char* s_Game = "app/tumblewreck";
 constexpr const char* s_Data = "data";
 constexpr int s_Starts = 5;
 constexpr double s_ThreadSeconds = 10;
+/// Play time of the recorded run: more than a minute, for the size a minute takes.
+constexpr double s_ReplaySeconds = 90;
 /// Frames of play whose recording is timed: a minute at 60 frames a second.
 constexpr int s_RecordFrames = 3600;
 
@@ -253,6 +256,22 @@ void playRows(const GameFigures& g) {
     sessionRows(g);
 }
 
+/// The replay's rows: what recording costs the render thread per frame, and the file's size.
+void replayRows(const ReplayFigures& r) {
+    s_RowLoad = r.load;
+    if (!r.measured) {
+        row("replay recording, per frame", "-", "0.1 ms", "skipped");
+        std::printf("(replay not measured: no baked character under data/)\n");
+        return;
+    }
+    row(format("replay recording, per frame (mean, %.0f frames, ", r.frames) + format("%.0f throws)", r.throws),
+        format("%.4f ms", r.meanMs), "0.1 ms", atMost(r.meanMs, 0.1));
+    row("  median frame / slowest frame", format("%.4f", r.medianMs) + format(" / %.3f ms", r.worstMs), "", "");
+    row("  writing the file at the run's end (once)", format("%.2f ms", r.finishMs), "", "");
+    row(format("replay size per minute of play (%.0f s played)", r.playSeconds),
+        format("%.2f MB", r.megabytesPerMinute), "2 MB", atMost(r.megabytesPerMinute, 2));
+}
+
 void printHeader() {
     std::printf("| %-70s | %14s | %-22s | %-8s | %5s |\n", "figure", "this machine", "limit", "", "load");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
@@ -298,6 +317,14 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--frame-parts") {
         setenv("TUMBLEWRECK_NO_DIALOGS", "1", 1);
         measureFrameParts(argc > 2 ? argv[2] : nullptr);
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--replay-only") {
+        const ReplayFigures replay = measureReplay(argc > 2 ? std::max(60.0, std::atof(argv[2])) : s_ReplaySeconds);
+        std::printf("\n");
+        printHeader();
+        replayRows(replay);
+        printMachine();
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--scaling-only") {
@@ -394,6 +421,8 @@ int main(int argc, char** argv) {
         const std::vector<FramePart> parts = measureFrameParts();
         watchdog.stage("the scaling step of presenting", 60);
         const std::vector<ScaleTime> scaling = measureScaling();
+        watchdog.stage("recording a replay", 120);
+        const ReplayFigures replay = measureReplay(s_ReplaySeconds);
         watchdog.stage("printing the table", 10);
 
         std::printf("\n");
@@ -402,6 +431,7 @@ int main(int argc, char** argv) {
         recordRows(recording);
         frameRows(frames, parts);
         scaleRows(scaling);
+        replayRows(replay);
         gameRows(game, sessionSeconds);
         printMachine();
     } catch (const std::exception& e) {
