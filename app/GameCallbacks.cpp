@@ -3,6 +3,7 @@
 #include "Memory/HeapPolicy.h"
 #include "System/Clock.h"
 #include "UIHelpers/SimpleUI.h"
+#include "app/FrameShot.h"
 #include "app/Recording.h"
 #include "game/Aim.h"
 #include "game/Figures.h"
@@ -66,17 +67,21 @@ void onRender() {
     const bool reporting = PlayReport::enabled();
     const double cpu = reporting ? PlayReport::threadCpuMs() : 0;
     bool watched = false;
+    std::int64_t watchedNumber = 0;
     {
         std::lock_guard<WorldMutex> lock(worldMutex);
         copyFrame(s_Frame, SimpleUI::viewMatrix(), stderr, reporting ? &s_Hold : nullptr);
         watched = showWatched(s_Watched);
+        watchedNumber = watchedFrameNumber();
     }
     const double released = PlayReport::nowMs();
     const double heldCpu = reporting ? PlayReport::threadCpuMs() - cpu : 0;
-    recordFrame(s_Frame);
+    const std::int64_t recordedNumber = recordFrame(s_Frame);
     // The drawing reads only the copy: the physics thread steps while it runs.
-    if (s_Renderer != nullptr)
+    if (s_Renderer != nullptr) {
         drawFrame(*s_Renderer, watched ? s_Watched : s_Frame);
+        frameDrawn(watched ? watchedNumber : recordedNumber);
+    }
     if (reporting) {
         s_Hold.cpu += heldCpu;
         s_Hold.drawn = PlayReport::nowMs() - released;
@@ -86,7 +91,6 @@ void onRender() {
 
 void onAnimate(double, float elapsed) {
     const std::int64_t time = now();
-    countFrame(time);
     const double cpu = PlayReport::enabled() ? PlayReport::threadCpuMs() : 0;
     std::lock_guard<WorldMutex> lock(worldMutex);
     animateGame(SimpleUI::viewMatrix(), static_cast<float>(SimpleUI::backBufferWidth()),

@@ -49,6 +49,7 @@ void resetGameState() {
     lastArghFigure = nullptr;
     stepsPerSecond = 0;
     framesPerSecond = 0;
+    resetFrameCount();
     startTime = 0;
     newBestScore = false;
     showRagdollBoxes = false;
@@ -72,6 +73,7 @@ void startWorld() {
 }
 
 void animateGame(const Matrix4x4& cameraView, float width, float height, std::int64_t now, float elapsedMs) {
+    countFrame(now);
     runnerCheck();
     updateAim(cameraView, width, height);
     animateFigures(elapsedMs);

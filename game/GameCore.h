@@ -37,7 +37,8 @@ void resetGameState();
 /// its contact hook, the ground plane, and cameraHome at the camera's home position.
 void startWorld();
 
-/// One frame's game step before drawing (the caller holds worldMutex): the runner check, the
+/// One frame's game step before drawing (the caller holds worldMutex): the frame count (the
+/// frame rate shown, at the clock `now`), the runner check, the
 /// aim from the runner's grip towards the cursor for a camera with view `cameraView` in a
 /// width x height picture, the figures' animation by elapsedMs and the scream rule at `now`;
 /// then, when the level editor runs, its step (EditorSession::animate).

@@ -68,6 +68,12 @@ void levelCompleteTest(bool down, std::FILE* log) {
     std::fflush(log);
 }
 
+void resetFrameCount() {
+    s_Frames = 0;
+    s_FrameWindowStart = 0;
+    s_FrameWindowStarted = false;
+}
+
 void countFrame(std::int64_t now) {
     if (!s_FrameWindowStarted) {
         s_FrameWindowStart = now;

@@ -49,5 +49,8 @@ bool levelIsDown();
 /// when one is known.
 void levelCompleteTest(bool down, std::FILE* log);
 
-/// Frame-rate bookkeeping at the start of every frame (now read before taking the lock).
+/// Frame-rate bookkeeping at the start of every frame: framesPerSecond is the frames of the
+/// last window of more than a second.
 void countFrame(std::int64_t now);
+/// Forgets the frames counted so far: the next countFrame starts a new window.
+void resetFrameCount();

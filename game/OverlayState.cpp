@@ -1,6 +1,7 @@
 #include "game/OverlayState.h"
 
 #include "System/Clock.h"
+#include "game/Aim.h"
 #include "game/CustomLevels.h"
 #include "game/EditorSession.h"
 #include "game/GameFlow.h"
@@ -52,6 +53,8 @@ OverlayState currentOverlayState() {
         std::snprintf(s.levelName, sizeof s.levelName, "%s", currentCustomLevel().file.title().c_str());
     s.levelsStarted = levelsStarted;
     s.customLevelHash = playedLevelHash(custom);
+    s.cursorX = static_cast<int>(mouseX);
+    s.cursorY = static_cast<int>(mouseY);
     s.notice = s.now < noticeUntil ? notice : OverlayNotice::None;
     if (editorSession != nullptr)
         s.editor = editorSession->overlay();

@@ -43,6 +43,7 @@ struct OverlayState {
     WatchOverlay watch;                         ///< set while a recording is watched; never recorded
     int levelsStarted = 0;           ///< levels built so far: a new value is a new run
     std::uint64_t customLevelHash = 0; ///< the custom level played (its content hash); 0 for a built-in level
+    int cursorX = 0, cursorY = 0;      ///< the cursor, in window pixels of the picture: a replay shows it
 };
 
 /// The overlay's inputs, read from the game's counters (call with worldMutex held).

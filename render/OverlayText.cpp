@@ -16,6 +16,7 @@ const std::vector<const char*> overlayHelpLines = {
     "r: restart the level   c: drop or send the runner",
     "b: ragdoll boxes   e: walking camera (w a s d)",
     "m: sound on or off   F11, Alt+Enter: fullscreen",
+    "v (title, level end): replay   p: the level won at par",
     "gamepad: stick aims, A throws, Start is space, X is c",
     "q, Esc (or Back twice on a gamepad): quit",
 };

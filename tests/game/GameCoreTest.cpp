@@ -158,6 +158,8 @@ TEST(GameCore, ResetPutsEveryCounterBackToItsStart) {
     mouseX = 10;
     lastArghTime = 5;
     stepsPerSecond = 480;
+    countFrame(1000);
+    countFrame(3000);
     newBestScore = true;
     showRagdollBoxes = true;
     cameraModeToggle = false;
@@ -175,6 +177,11 @@ TEST(GameCore, ResetPutsEveryCounterBackToItsStart) {
     EXPECT_EQ(mouseX, 0u);
     EXPECT_EQ(lastArghTime, 0);
     EXPECT_EQ(stepsPerSecond, 0.0f);
+    EXPECT_EQ(framesPerSecond, 0.0f);
+    // The frame window starts again: one frame 1.5 s after the next run's first shows 1 a second.
+    countFrame(0);
+    countFrame(1500);
+    EXPECT_FLOAT_EQ(framesPerSecond, 1000.0f / 1500.0f);
     EXPECT_FALSE(newBestScore);
     EXPECT_FALSE(showRagdollBoxes);
     EXPECT_TRUE(cameraModeToggle);

@@ -52,7 +52,6 @@ struct Tally {
 /// One render-side frame: what onAnimate and onRender do to the game under the lock, plus a
 /// read of every pose as the drawing would make it.
 Headless::WorldFault frame(HeadlessGame& game, std::int64_t time, float elapsed, Tally& tally) {
-    countFrame(time);
     std::lock_guard<WorldMutex> lock(worldMutex);
     game.animate(time, elapsed);
     game.frame();
