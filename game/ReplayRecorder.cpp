@@ -35,7 +35,7 @@ void ReplayRecorder::soundStarted(GameSound sound, std::int64_t nowMs) {
     m_Queued.push_back(ReplaySound{sound, nowMs});
 }
 
-void ReplayRecorder::frameShown(const FrameSnapshot& frame) {
+std::int64_t ReplayRecorder::frameShown(const FrameSnapshot& frame) {
     const OverlayState& shown = frame.overlay();
     if (recording() && (!inLevel(shown) || shown.levelsStarted != m_RunNumber))
         end(false, m_LastShown);
@@ -44,14 +44,16 @@ void ReplayRecorder::frameShown(const FrameSnapshot& frame) {
     // Sounds of no run (the title's) are dropped with the queue.
     addSounds();
     if (!recording())
-        return;
+        return s_NotRecorded;
     m_Frame.copyFrom(frame, shown.now - m_Start);
     m_Writer->addFrame(m_Frame);
-    if (m_Writer->frames() == 1)
+    const std::int64_t number = m_Writer->frames() - 1;
+    if (number == 0)
         m_BoxesHash = ReplayCodec::boxesHash(m_Frame);
     m_LastShown = shown;
     if (shown.gameState == GameLevelComplete)
         end(true, shown);
+    return number;
 }
 
 void ReplayRecorder::endRun() {

@@ -39,8 +39,10 @@ public:
 
     /// Takes the frame about to be drawn (on the thread that draws, after the world lock is
     /// released) with the sounds started since the frame before. Begins, continues or ends the
-    /// run as the frame's overlay says.
-    void frameShown(const FrameSnapshot& frame);
+    /// run as the frame's overlay says. Answers the frame's number in its run, counted from 0,
+    /// or s_NotRecorded when no run takes it (the title, say).
+    std::int64_t frameShown(const FrameSnapshot& frame);
+    static constexpr std::int64_t s_NotRecorded = -1;
 
     /// Ends the run under way, if any, keeping it as the level's last run, unfinished (the
     /// game quits). Does nothing between runs.

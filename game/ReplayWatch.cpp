@@ -30,11 +30,19 @@ void ReplayWatch::advance(double elapsedMs, std::vector<GameSound>& due) {
     due.clear();
     if (!m_Paused && elapsedMs > 0)
         m_Clock += elapsedMs * (m_Fast ? s_FastPace : 1.0);
-    while (m_HasNext && static_cast<double>(m_Next.timeMs) <= m_Clock) {
+    while (m_HasNext && static_cast<double>(m_Next.timeMs) <= m_Clock && !holding()) {
         std::swap(m_Shown, m_Next);
+        ++m_ShownNumber;
         readNext();
     }
     release(due);
+}
+
+bool ReplayWatch::holding() {
+    if (m_ShownNumber != m_HoldFrame || m_Held)
+        return false;
+    m_Held = true;
+    return true;
 }
 
 void ReplayWatch::release(std::vector<GameSound>& due) {

@@ -7,6 +7,7 @@
 #include "game/Sounds.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     void togglePause() { m_Paused = !m_Paused; }
     /// Twice the recorded pace, or back to it.
     void toggleFast() { m_Fast = !m_Fast; }
+    /// Never lets the clock skip frame `number` (counted from 0): the first advance that would
+    /// step past it leaves it on screen instead, so that a window drawing slower than the
+    /// recording still draws it once (for taking its picture). The clock runs on meanwhile and
+    /// the next advance catches up. s_NoHold, the default, holds nothing.
+    void holdFrame(std::int64_t number) { m_HoldFrame = number; }
+    static constexpr std::int64_t s_NoHold = -1;
 
     /// Whether the last frame is on screen (the clock has reached it).
     bool ended() const { return !m_HasNext; }
@@ -40,6 +47,8 @@ public:
     double clockMs() const { return m_Clock; }
     /// The recorded frame to show now.
     const ReplayFrame& frame() const { return m_Shown; }
+    /// Its number in the recording, counted from 0.
+    std::int64_t frameNumber() const { return m_ShownNumber; }
     /// What the file's header says of the run.
     const ReplayHeader& header() const { return m_File.header(); }
     /// How it is watched, for the overlay.
@@ -50,6 +59,7 @@ public:
 
 private:
     void readNext();
+    bool holding();
     void release(std::vector<GameSound>& due);
 
     ReplayFile m_File;
@@ -58,6 +68,9 @@ private:
     ReplayFrame m_Shown;
     ReplayFrame m_Next;
     bool m_HasNext = false;
+    std::int64_t m_ShownNumber = 0;
+    std::int64_t m_HoldFrame = s_NoHold;
+    bool m_Held = false;                ///< the held frame has stayed through one advance already
     std::vector<ReplaySound> m_Pending; ///< read, in recorded order, not yet due
     std::vector<ReplaySound> m_Read;    ///< reused by readNext
     std::size_t m_FirstPending = 0;

@@ -17,6 +17,7 @@
 namespace {
 
 std::unique_ptr<ReplayWatch> s_Watch;
+constexpr std::int64_t s_NotWatching = -1;
 bool s_EndsProgram = false;
 std::vector<GameSound> s_Due;
 
@@ -113,4 +114,8 @@ bool showWatched(FrameSnapshot& shown) {
         return false;
     s_Watch->showIn(shown);
     return true;
+}
+
+std::int64_t watchedFrameNumber() {
+    return s_Watch != nullptr ? s_Watch->frameNumber() : s_NotWatching;
 }

@@ -4,6 +4,7 @@
 #include "game/FrameSnapshot.h"
 #include "game/OverlayState.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -57,3 +58,7 @@ void advanceWatching(double elapsedMs);
 /// While watching, puts the recorded frame to show now into `shown`, marked as watched, and
 /// answers true; false otherwise.
 bool showWatched(FrameSnapshot& shown);
+
+/// The number in its recording, counted from 0, of the frame showWatched puts on screen; -1
+/// when not watching.
+std::int64_t watchedFrameNumber();

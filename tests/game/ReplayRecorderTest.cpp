@@ -82,13 +82,17 @@ protected:
 
     /// Frames as the window shows them, s_FrameMs apart.
     void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            animateGame(cameraHomeView(), s_Width, s_Height, static_cast<std::int64_t>(clock.now()), s_FrameMs);
-            CapturedLog gameLog;
-            copyFrame(m_Frame, cameraHomeView(), gameLog.file());
-            m_Recorder->frameShown(m_Frame);
-            clock.advance(s_FrameMs);
-        }
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
+    /// One frame as the window shows it; the number the recorder gives it.
+    std::int64_t frame() {
+        animateGame(cameraHomeView(), s_Width, s_Height, static_cast<std::int64_t>(clock.now()), s_FrameMs);
+        CapturedLog gameLog;
+        copyFrame(m_Frame, cameraHomeView(), gameLog.file());
+        const std::int64_t number = m_Recorder->frameShown(m_Frame);
+        clock.advance(s_FrameMs);
+        return number;
     }
     /// Every target box laid low: the next frame completes the level.
     static void knockEverythingDown() {
@@ -147,6 +151,20 @@ TEST_F(Recording, AWonLevelIsKeptAsLastAndBestWithItsFramesAndSoundsByTheTimeIts
     frames(5); // the level-complete screen stays: no new run
     EXPECT_FALSE(m_Recorder->recording());
     EXPECT_EQ(play(last()).header.frameCount, 8u);
+}
+
+TEST_F(Recording, NumbersTheFramesOfEachRunFromZero) {
+    EXPECT_EQ(frame(), ReplayRecorder::s_NotRecorded) << "the title is no run";
+    handleKey(' ');
+    for (std::int64_t i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), i);
+    handleKey('r');
+    EXPECT_EQ(frame(), 0) << "a restart begins a new run";
+    EXPECT_EQ(frame(), 1);
+    knockEverythingDown();
+    EXPECT_EQ(frame(), 2) << "the frame that shows the level complete is the run's last";
+    ASSERT_EQ(gameState, GameLevelComplete);
+    EXPECT_EQ(frame(), ReplayRecorder::s_NotRecorded) << "the level-complete screen after it";
 }
 
 TEST_F(Recording, RestartAndQuitKeepTheRunUnderWayAsAnUnfinishedLastAndLeaveTheBest) {

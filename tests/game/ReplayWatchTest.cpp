@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,42 @@ TEST(ReplayWatchTest, ShownFrameIsTheRecordedOneMarkedAsWatched) {
     EXPECT_EQ(shown.overlay().watch.kind, WatchKind::Replay);
     EXPECT_TRUE(shown.overlay().watch.fast);
     EXPECT_FALSE(shown.overlay().watch.paused);
+}
+
+TEST(ReplayWatchTest, HeldFrameStaysThroughOneAdvanceThatWouldSkipIt) {
+    struct Case {
+        std::int64_t held;
+        double elapsed;
+        int frame; ///< on screen after the step
+    };
+    // Each case starts a fresh watch and steps its clock twice by `elapsed`.
+    const Case cases[] = {
+        {4, 55.0, 4},   // the clock passes 4 on its way to 5: 4 stays for this draw
+        {0, 35.0, 0},   // the first frame, before it was ever drawn
+        {4, 20.0, 2},   // not reached yet: nothing held
+        {9, 1000.0, 9}, // the last frame has nothing after it to skip to
+    };
+    for (const Case& c : cases) {
+        ReplayWatch watch(runWith({}), WatchKind::Replay, "run.twreplay");
+        watch.holdFrame(c.held);
+        std::vector<GameSound> due;
+        watch.advance(c.elapsed, due);
+        EXPECT_EQ(shownFrame(watch), c.frame) << "holding " << c.held;
+        EXPECT_EQ(watch.frameNumber(), c.frame) << "holding " << c.held;
+        // Held once only: the next step catches up with the clock.
+        watch.advance(c.elapsed, due);
+        const int caughtUp = std::min(s_Frames - 1, static_cast<int>(2 * c.elapsed) / s_FrameMs);
+        EXPECT_EQ(shownFrame(watch), caughtUp) << "holding " << c.held;
+        EXPECT_EQ(watch.frameNumber(), caughtUp) << "holding " << c.held;
+    }
+}
+
+TEST(ReplayWatchTest, WithoutHoldTheClockSkipsFrames) {
+    ReplayWatch watch(runWith({}), WatchKind::Replay, "run.twreplay");
+    std::vector<GameSound> due;
+    watch.advance(55, due);
+    EXPECT_EQ(shownFrame(watch), 5);
+    EXPECT_EQ(watch.frameNumber(), 5);
 }
 
 } // namespace
