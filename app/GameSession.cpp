@@ -10,6 +10,7 @@
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
 #include "app/EditorCallbacks.h"
+#include "app/FrameShot.h"
 #include "app/GameCallbacks.h"
 #include "app/Recording.h"
 #include "game/BestScores.h"
@@ -346,6 +347,7 @@ int runGame(int argc, const char* const* argv) {
         LevelOptions levels = parseLevelOptions(argc, argv);
         levels.levelFile = levelFileFromHere(levels.levelFile);
         levels.editFile = levelFileFromHere(levels.editFile);
+        readFrameShotRequest();
         WatchOptions watch = parseWatchOptions(argc, argv);
         if (!watch.replayFile.empty())
             watch.replayFile = levelFileFromHere(watch.replayFile);
@@ -366,6 +368,7 @@ int runGame(int argc, const char* const* argv) {
             return -1;
         }
         if (watched != nullptr) {
+            holdShotFrame(*watched);
             std::lock_guard<WorldMutex> lock(worldMutex);
             startWatching(std::move(watched), true);
         }

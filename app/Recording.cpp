@@ -22,9 +22,8 @@ void startRecording(std::uint32_t width, std::uint32_t height) {
     setSoundListener(&soundStarted);
 }
 
-void recordFrame(const FrameSnapshot& frame) {
-    if (s_Recorder != nullptr)
-        s_Recorder->frameShown(frame);
+std::int64_t recordFrame(const FrameSnapshot& frame) {
+    return s_Recorder != nullptr ? s_Recorder->frameShown(frame) : ReplayRecorder::s_NotRecorded;
 }
 
 void stopRecording() {
