@@ -101,7 +101,13 @@ void encodeTicks(const ReplayFile& file, WatchKind kind, std::int64_t ticks, con
                  const Snapshot& snapshotWanted, ClipEncoder& clip) {
     const ReplayHeader& header = file.header();
     OffscreenRenderer renderer(header.width, header.height);
-    const WatchOverlay watched{kind};
+    WatchOverlay watched;
+    watched.kind = kind;
+    watched.figures = header.score;
+    watched.par = header.par;
+    watched.width = static_cast<int>(header.width);
+    watched.height = static_cast<int>(header.height);
+    watched.inClip = true;
     ReplayFile::Cursor cursor(file);
     ReplayFrame shown, ahead;
     std::vector<ReplaySound> sounds;

@@ -17,6 +17,9 @@ struct WatchOverlay {
     bool fast = false;   ///< it runs at twice its pace
     int figures = 0;     ///< figures the watched run took (its file's score)
     int par = 0;         ///< the par its file names; 0 for none
+    int width = 0;       ///< the recorded picture's size, which the recorded cursor is in;
+    int height = 0;      ///< 0: no cursor is shown
+    bool inClip = false; ///< drawn into a video clip, where there are no keys to tell
 };
 
 /// The counters the overlay shows, copied under the world lock by the frame's locked block.

@@ -27,6 +27,7 @@ const std::vector<const char*> overlayEditorKeys = {
     "p: play   f: find the par   s, ctrl+s: save   q: quit",
 };
 const char* const overlayEditorWayBack = "p: back to the editor";
+const char* const overlayCursorMark = "+";
 const char* const overlayWatchKeys = "space: pause   right: twice as fast   Esc: back";
 
 namespace {
@@ -126,6 +127,18 @@ void noticeLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
         lines.push_back(line(watch, 0.22f, 0.5f, 0.04f, OverlayFont::Game, OverlayMix::AlphaTest));
 }
 
+/// Where the recorded cursor was while a level was played: the window drew the system's
+/// cursor, which no recorded frame holds, so a replay marks it with a cross centred on it.
+void cursorLine(const OverlayState& s, std::vector<OverlayLine>& lines) {
+    const WatchOverlay& w = s.watch;
+    if (s.gameState != GamePlaying || w.width <= 0 || w.height <= 0)
+        return;
+    const float size = 0.04f;
+    const float x = static_cast<float>(s.cursorX) / static_cast<float>(w.width);
+    const float y = 1.0f - static_cast<float>(s.cursorY) / static_cast<float>(w.height);
+    lines.push_back(line(overlayCursorMark, x - size / 2, y - size / 2, size, OverlayFont::Game, OverlayMix::AlphaTest));
+}
+
 /// Says over a watched recording what it is and which keys watch it; along the bottom, where
 /// the recorded screens write nothing but the frame rate.
 void watchLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
@@ -137,7 +150,9 @@ void watchLines(const OverlayState& s, std::vector<OverlayLine>& lines) {
     if (w.fast)
         text += "   (twice as fast)";
     lines.push_back(line(text, 0.02f, 0.085f, 0.035f, OverlayFont::Game, OverlayMix::AlphaTest));
-    lines.push_back(line(overlayWatchKeys, 0.02f, 0.045f, 0.028f, OverlayFont::Game, OverlayMix::AlphaTest));
+    if (!w.inClip)
+        lines.push_back(line(overlayWatchKeys, 0.02f, 0.045f, 0.028f, OverlayFont::Game, OverlayMix::AlphaTest));
+    cursorLine(s, lines);
     if (w.paused)
         lines.push_back(line("paused", 0.42f, 0.5f, 0.06f, OverlayFont::Game, OverlayMix::AlphaTest));
 }

@@ -41,6 +41,8 @@ extern const char* const overlayEditorWayBack;
 
 /// The keys while a recording is watched.
 extern const char* const overlayWatchKeys;
+/// What marks the recorded cursor over a replayed level.
+extern const char* const overlayCursorMark;
 
 /// Milliseconds the title screen shows only the logo.
 constexpr std::int64_t titleTextDelay = 3000;

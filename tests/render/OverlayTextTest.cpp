@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -319,6 +320,43 @@ TEST(OverlayText, AWatchedRecordingSaysWhatItIsAndItsKeysOverTheRecordedLines) {
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(texts(s), expected) << c.added.front();
     }
+}
+
+TEST(OverlayText, AReplayMarksTheRecordedCursorWhilePlayingAndAClipTellsNoKeys) {
+    OverlayState s;
+    s.gameState = GamePlaying;
+    s.cursorX = 256;
+    s.cursorY = 600;
+    s.watch.kind = WatchKind::Replay;
+    s.watch.width = 1024;
+    s.watch.height = 800;
+    const std::vector<OverlayLine> lines = overlayLines(s);
+    const auto mark = std::find_if(lines.begin(), lines.end(),
+                                   [](const OverlayLine& l) { return l.text == overlayCursorMark; });
+    ASSERT_NE(mark, lines.end());
+    // Centred on the cursor: a quarter across, a quarter up from the bottom.
+    EXPECT_FLOAT_EQ(mark->x + mark->size / 2, 0.25f);
+    EXPECT_FLOAT_EQ(mark->y + mark->size / 2, 0.25f);
+
+    const auto hasMark = [](const OverlayState& state) {
+        const std::vector<std::string> t = texts(state);
+        return std::find(t.begin(), t.end(), overlayCursorMark) != t.end();
+    };
+    OverlayState title = s;
+    title.gameState = GameTitle;
+    OverlayState live = s;
+    live.watch = WatchOverlay();
+    OverlayState sizeless = s;
+    sizeless.watch.width = 0;
+    EXPECT_FALSE(hasMark(title));
+    EXPECT_FALSE(hasMark(live));
+    EXPECT_FALSE(hasMark(sizeless));
+
+    OverlayState clip = s;
+    clip.watch.inClip = true;
+    const std::vector<std::string> clipTexts = texts(clip);
+    EXPECT_EQ(std::find(clipTexts.begin(), clipTexts.end(), overlayWatchKeys), clipTexts.end());
+    EXPECT_NE(std::find(clipTexts.begin(), clipTexts.end(), "Replay - Level 0"), clipTexts.end());
 }
 
 TEST(OverlayText, NoticesOfNothingToWatch) {
