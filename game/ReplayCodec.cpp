@@ -1,8 +1,10 @@
 #include "game/ReplayCodec.h"
 
+#include "System/Assert.h"
 #include "game/CrateKind.h"
 #include "game/GameState.h"
 #include "game/ReplayBytes.h"
+#include "game/ReplayTurn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,76 +43,16 @@ enum MatrixShape : std::int64_t {
     s_ShapeElements = 1,
 };
 
-/// A matrix's upper 3 x 3 counts as a rotation when it is orthonormal to within this: any
-/// drift of the game's own matrices is far below it, and what it lets through is moved by
-/// less than the quantisation does.
-constexpr double s_RotationTolerance = 1e-4;
-
 /// A rotation as a quaternion (x, y, z, w).
 struct Turn {
     double q[4] = {0, 0, 0, 1};
 };
 
-/// Whether the 3 x 3 matrix r (rows) is a rotation: orthonormal and not mirrored.
-bool isRotation(const double r[3][3]) {
-    for (int a = 0; a < 3; ++a)
-        for (int b = a; b < 3; ++b) {
-            const double dot = r[0][a] * r[0][b] + r[1][a] * r[1][b] + r[2][a] * r[2][b];
-            if (!(std::fabs(dot - (a == b ? 1 : 0)) <= s_RotationTolerance))
-                return false;
-        }
-    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-    return det > 0;
-}
-
-/// The quaternion of the rotation r, by its largest diagonal term so that no division is
-/// by a small number.
-Turn turnOf(const double r[3][3]) {
-    Turn t;
-    double* q = t.q;
-    const double trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0) {
-        const double s = 2 * std::sqrt(trace + 1);
-        q[3] = s / 4;
-        q[0] = (r[2][1] - r[1][2]) / s;
-        q[1] = (r[0][2] - r[2][0]) / s;
-        q[2] = (r[1][0] - r[0][1]) / s;
-    } else if (r[0][0] >= r[1][1] && r[0][0] >= r[2][2]) {
-        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[0][0] - r[1][1] - r[2][2]));
-        q[3] = (r[2][1] - r[1][2]) / s;
-        q[0] = s / 4;
-        q[1] = (r[0][1] + r[1][0]) / s;
-        q[2] = (r[0][2] + r[2][0]) / s;
-    } else if (r[1][1] >= r[2][2]) {
-        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[1][1] - r[0][0] - r[2][2]));
-        q[3] = (r[0][2] - r[2][0]) / s;
-        q[0] = (r[0][1] + r[1][0]) / s;
-        q[1] = s / 4;
-        q[2] = (r[1][2] + r[2][1]) / s;
-    } else {
-        const double s = 2 * std::sqrt(std::max(0.0, 1 + r[2][2] - r[0][0] - r[1][1]));
-        q[3] = (r[1][0] - r[0][1]) / s;
-        q[0] = (r[0][2] + r[2][0]) / s;
-        q[1] = (r[1][2] + r[2][1]) / s;
-        q[2] = s / 4;
-    }
-    return t;
-}
-
-/// The rotation of the quaternion q, made unit first (a zero one, only in a damaged file,
-/// gives no rotation), into the upper 3 x 3 of m.
+/// The rotation of the quaternion q, made unit first, into the upper 3 x 3 of m.
 void turnInto(const double q[4], Matrix4x4& m) {
-    const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    const double x = n > 0 ? q[0] / n : 0, y = n > 0 ? q[1] / n : 0, z = n > 0 ? q[2] / n : 0,
-                 w = n > 0 ? q[3] / n : 1;
-    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
-                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
-                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            m(row, col) = static_cast<float>(r[row][col]);
+    double r[3][3];
+    ReplayTurn::rotationOf(q, r);
+    ReplayTurn::putUpper(r, m);
 }
 
 /// Whether m's last row is that of a placement (0, 0, 0, 1).
@@ -124,9 +66,9 @@ bool placementTurn(const Matrix4x4& m, Turn& turn) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             r[row][col] = m(row, col);
-    if (!placesPoints(m) || !isRotation(r))
+    if (!placesPoints(m) || !ReplayTurn::isRotation(r))
         return false;
-    turn = turnOf(r);
+    ReplayTurn::quaternionOf(r, turn.q);
     return true;
 }
 
@@ -142,23 +84,44 @@ bool boxTurn(const FrameSnapshot::Box& box, Turn& turn) {
         for (int row = 0; row < 3; ++row)
             r[row][col] = m(row, col) / side;
     }
-    if (!placesPoints(m) || !isRotation(r))
+    if (!placesPoints(m) || !ReplayTurn::isRotation(r))
         return false;
     for (int row = 0; row < 3; ++row) {
         const double corner = box.centre[row] - (m(row, 0) + m(row, 1) + m(row, 2)) / 2;
-        if (!(std::fabs(m(row, 3) - corner) <= s_RotationTolerance * (1 + std::fabs(box.centre[row]))))
+        if (!(std::fabs(m(row, 3) - corner) <= ReplayTurn::s_RotationTolerance * (1 + std::fabs(box.centre[row]))))
             return false;
     }
-    turn = turnOf(r);
+    ReplayTurn::quaternionOf(r, turn.q);
     return true;
 }
 
-/// Puts the numbers of a frame in the value list, in the order frameLayout visits them.
+/// Quantises a quaternion at step, its sign the one nearer `previous` (the same quaternion in
+/// the frame before, when there is one): q and -q are the same rotation, and the nearer one
+/// keeps the change from frame to frame small.
+void quantiseTurn(const double q[4], double step, const std::int64_t* previous, std::int64_t out[4]) {
+    std::int64_t dot = 0;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = quantise(q[i], step);
+        if (previous != nullptr)
+            dot += out[i] * previous[i];
+    }
+    if (dot < 0)
+        for (int i = 0; i < 4; ++i)
+            out[i] = -out[i];
+}
+
+/// Puts the numbers of a frame in the value list, in the order frameLayout visits them, and
+/// notes where each part begins.
 class ValueWriter {
 public:
-    /// previous: the values of the frame before, which a quaternion's sign is chosen to follow.
-    ValueWriter(std::vector<std::int64_t>& values, const std::vector<std::int64_t>& previous)
-        : m_Values(values), m_Previous(previous) {}
+    /// previous: each part's values in the frame before, which a quaternion's sign is chosen
+    /// to follow.
+    ValueWriter(std::vector<std::int64_t>& values, std::vector<std::size_t>& starts,
+                const std::vector<std::int64_t> (&previous)[ReplayCodec::s_Parts])
+        : m_Values(values), m_Starts(starts), m_Previous(previous) {
+        m_Starts.assign(1, 0);
+    }
+    void part() { m_Starts.push_back(m_Values.size()); }
     void fine(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_FineStep)); }
     void position(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_PositionStep)); }
     void rate(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_RateStep)); }
@@ -167,7 +130,8 @@ public:
     void placement(const Matrix4x4& m, double turnStep) {
         Turn t;
         const bool expected = placementTurn(m, t);
-        turn(t, turnStep);
+        std::int64_t q[4];
+        turn(t.q, turnStep, q);
         for (int row = 0; row < 3; ++row)
             position(m(row, 3));
         m_Placed.push_back(expected ? nullptr : &m);
@@ -175,7 +139,8 @@ public:
     void boxModel(const FrameSnapshot::Box& box) {
         Turn t;
         const bool expected = boxTurn(box, t);
-        turn(t, ReplayCodec::s_TurnStep);
+        std::int64_t q[4];
+        turn(t.q, ReplayCodec::s_TurnStep, q);
         m_Placed.push_back(expected ? nullptr : &box.model);
     }
     /// Every matrix's shape marker, in the order they were placed, each followed by the
@@ -209,30 +174,30 @@ public:
     bool failed() const { return false; }
 
 private:
-    /// q and -q are the same rotation: the one nearer the frame before's keeps the change
-    /// from frame to frame small.
-    void turn(const Turn& t, double step) {
-        std::int64_t q[4];
-        std::int64_t dot = 0;
-        const std::size_t at = m_Values.size();
-        for (int i = 0; i < 4; ++i) {
-            q[i] = quantise(t.q[i], step);
-            if (at + 4 <= m_Previous.size())
-                dot += q[i] * m_Previous[at + static_cast<std::size_t>(i)];
-        }
-        for (int i = 0; i < 4; ++i)
-            m_Values.push_back(dot < 0 ? -q[i] : q[i]);
+    void turn(const double t[4], double step, std::int64_t q[4]) {
+        const std::size_t part = m_Starts.size() - 1;
+        const std::size_t at = m_Values.size() - m_Starts.back();
+        const std::vector<std::int64_t>& before = m_Previous[part];
+        quantiseTurn(t, step, at + 4 <= before.size() ? before.data() + at : nullptr, q);
+        m_Values.insert(m_Values.end(), q, q + 4);
     }
 
     std::vector<std::int64_t>& m_Values;
-    const std::vector<std::int64_t>& m_Previous;
+    std::vector<std::size_t>& m_Starts;
+    const std::vector<std::int64_t> (&m_Previous)[ReplayCodec::s_Parts];
     std::vector<const Matrix4x4*> m_Placed;
 };
 
-/// Takes the numbers of a frame back from the value list, checking each against what it may be.
+/// Takes the numbers of a frame back from the value list, checking each against what it may
+/// be and each part's length against the length the record gave it.
 class ValueReader {
 public:
-    explicit ValueReader(const std::vector<std::int64_t>& values) : m_Values(values) {}
+    ValueReader(const std::vector<std::int64_t>& values, const std::vector<std::size_t>& starts)
+        : m_Values(values), m_Starts(starts) {}
+    void part() {
+        if (++m_Part >= m_Starts.size() || m_Starts[m_Part] != m_Next)
+            fail("a part of the frame of the wrong length");
+    }
     void fine(float& x) { x = static_cast<float>(static_cast<double>(next()) * ReplayCodec::s_FineStep); }
     void position(float& x) {
         x = static_cast<float>(static_cast<double>(next()) * ReplayCodec::s_PositionStep);
@@ -253,14 +218,18 @@ public:
     }
     void placement(Matrix4x4& m, double turnStep) {
         m = Matrix4x4::identity();
-        turn(m, turnStep);
+        double q[4];
+        turn(q, turnStep);
+        turnInto(q, m);
         for (int row = 0; row < 3; ++row)
             position(m(row, 3));
         m_Placed.push_back(&m);
     }
     void boxModel(FrameSnapshot::Box& box) {
         Matrix4x4 rotation = Matrix4x4::identity();
-        turn(rotation, ReplayCodec::s_TurnStep);
+        double q[4];
+        turn(q, ReplayCodec::s_TurnStep);
+        turnInto(q, rotation);
         box.model = boxModelMatrix(box.centre, rotation, box.sides);
         m_Placed.push_back(&box.model);
     }
@@ -317,17 +286,15 @@ public:
     bool failed() const { return !m_Fault.empty(); }
     /// What was wrong; "" when every value was read and fitted.
     std::string fault() const {
-        if (m_Fault.empty() && m_Next != m_Values.size())
+        if (m_Fault.empty() && (m_Next != m_Values.size() || m_Part + 1 != ReplayCodec::s_Parts))
             return "values left over after the frame";
         return m_Fault;
     }
 
 private:
-    void turn(Matrix4x4& m, double step) {
-        double q[4];
-        for (double& component : q)
-            component = static_cast<double>(next()) * step;
-        turnInto(q, m);
+    void turn(double q[4], double step) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = static_cast<double>(next()) * step;
     }
     std::uint64_t left() const { return m_Values.size() - m_Next; }
     std::int64_t next() {
@@ -342,7 +309,9 @@ private:
     }
 
     const std::vector<std::int64_t>& m_Values;
+    const std::vector<std::size_t>& m_Starts;
     std::size_t m_Next = 0;
+    std::size_t m_Part = 0;
     std::string m_Fault;
     /// The matrices read so far, whose shape markers come at the frame's end; they stay in
     /// place, since every list is sized before the first of them.
@@ -359,13 +328,16 @@ template <class T_Io, class T_Frame> void frameLayout(T_Io& io, T_Frame& f) {
         return;
     // The camera at the finer step: its turn moves everything in the picture.
     io.placement(f.cameraView, ReplayCodec::s_FineStep);
+    io.part();
     for (auto& figure : f.figures) {
         io.placement(figure.world, ReplayCodec::s_TurnStep);
         io.integer(figure.firstBone);
         io.integer(figure.boneCount);
     }
+    io.part();
     for (auto& bone : f.bones)
         io.placement(bone, ReplayCodec::s_TurnStep);
+    io.part();
     for (auto& box : f.boxes) {
         io.positions(box.centre);
         io.positions(box.sides);
@@ -374,8 +346,10 @@ template <class T_Io, class T_Frame> void frameLayout(T_Io& io, T_Frame& f) {
         io.integer(box.index);
         io.flag(box.support);
     }
+    io.part();
     for (auto& box : f.ragdollBoxes)
         io.placement(box, ReplayCodec::s_TurnStep);
+    io.part();
     auto& line = f.throwLine;
     io.flag(line.visible);
     io.fine(line.grip.x());
@@ -401,8 +375,11 @@ template <class T_Io, class T_Frame> void frameLayout(T_Io& io, T_Frame& f) {
     io.integer(o.titleLevel);
     io.text(o.levelName, sizeof o.levelName);
     io.choice(o.notice, static_cast<int>(OverlayNotice::None), static_cast<int>(OverlayNotice::SoundOn));
-    // Last, so that a frame of matrices of their expected shapes ends in one run of zeros.
+    // After the overlay, so that a frame of matrices of their expected shapes has one run
+    // of zeros there.
     io.shapes();
+    io.integer(o.cursorX);
+    io.integer(o.cursorY);
 }
 
 /// Whether every figure's bones lie inside the frame's bones, as the renderer reads them.
@@ -417,63 +394,85 @@ bool bonesFit(const ReplayFrame& f) {
 
 } // namespace
 
-std::uint64_t ReplayCodec::predicted(std::size_t i) const {
+std::uint64_t ReplayCodec::predicted(std::size_t part, std::size_t i) const {
+    const std::vector<std::int64_t>& previous = m_Previous[part];
+    const std::vector<std::int64_t>& before = m_Before[part];
     // Wrapping arithmetic: a damaged file's numbers must not overflow.
-    if (i < m_Previous.size() && i < m_Before.size())
-        return 2 * static_cast<std::uint64_t>(m_Previous[i]) - static_cast<std::uint64_t>(m_Before[i]);
-    return i < m_Previous.size() ? static_cast<std::uint64_t>(m_Previous[i]) : 0;
+    if (i < previous.size() && i < before.size())
+        return 2 * static_cast<std::uint64_t>(previous[i]) - static_cast<std::uint64_t>(before[i]);
+    return i < previous.size() ? static_cast<std::uint64_t>(previous[i]) : 0;
 }
 
 void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload) {
     m_Values.clear();
-    ValueWriter writer(m_Values, m_Previous);
+    ValueWriter writer(m_Values, m_Starts, m_Previous);
     frameLayout(writer, frame);
-    std::size_t zeros = 0;
-    auto flushZeros = [&] {
-        if (zeros == 0)
-            return;
-        ReplayBytes::putSigned(payload, 0);
-        ReplayBytes::putUnsigned(payload, zeros);
-        zeros = 0;
-    };
-    for (std::size_t i = 0; i < m_Values.size(); ++i) {
-        const std::int64_t change =
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(m_Values[i]) - predicted(i));
-        if (change == 0) {
-            ++zeros;
-            continue;
+    QUARN_ASSERT(m_Starts.size() == s_Parts);
+    m_Starts.push_back(m_Values.size());
+    for (std::size_t part = 0; part < s_Parts; ++part) {
+        const std::int64_t* values = m_Values.data() + m_Starts[part];
+        const std::size_t size = m_Starts[part + 1] - m_Starts[part];
+        ReplayBytes::putUnsigned(payload, size);
+        std::size_t zeros = 0;
+        auto flushZeros = [&] {
+            if (zeros == 0)
+                return;
+            ReplayBytes::putSigned(payload, 0);
+            ReplayBytes::putUnsigned(payload, zeros);
+            zeros = 0;
+        };
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::int64_t change =
+                static_cast<std::int64_t>(static_cast<std::uint64_t>(values[k]) - predicted(part, k));
+            if (change == 0) {
+                ++zeros;
+                continue;
+            }
+            flushZeros();
+            ReplayBytes::putSigned(payload, change);
         }
         flushZeros();
-        ReplayBytes::putSigned(payload, change);
     }
-    flushZeros();
-    m_Before.swap(m_Previous);
-    m_Previous.swap(m_Values);
+    keep();
+}
+
+std::string ReplayCodec::decodePart(ReplayBytes::Reader& in, std::size_t part) {
+    std::uint64_t size = 0;
+    if (!in.getUnsigned(size))
+        return "a number cut short";
+    if (size > s_MaxValues - m_Values.size())
+        return "more numbers than a frame holds";
+    m_Starts.push_back(m_Values.size());
+    const std::size_t start = m_Values.size();
+    m_Values.resize(start + static_cast<std::size_t>(size));
+    std::int64_t* values = m_Values.data() + start;
+    for (std::size_t k = 0; k < size;) {
+        std::int64_t change = 0;
+        if (!in.getSigned(change))
+            return "a number cut short";
+        std::uint64_t run = 1;
+        // Bounded before it is followed, so that a damaged count cannot run past the part.
+        if (change == 0 && (!in.getUnsigned(run) || run == 0 || run > size - k))
+            return "a run of unchanged numbers out of range";
+        for (std::uint64_t n = 0; n < run; ++n, ++k)
+            values[k] = static_cast<std::int64_t>(predicted(part, k) + static_cast<std::uint64_t>(change));
+    }
+    return "";
 }
 
 std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, ReplayFrame& frame) {
     m_Values.clear();
+    m_Starts.clear();
     ReplayBytes::Reader in(payload, size);
-    auto nextBefore = [&]() -> std::uint64_t { return predicted(m_Values.size()); };
-    while (in.left() > 0) {
-        std::int64_t change = 0;
-        if (!in.getSigned(change))
-            return "a number cut short";
-        if (change != 0) {
-            if (m_Values.size() == s_MaxValues)
-                return "more numbers than a frame holds";
-            m_Values.push_back(static_cast<std::int64_t>(nextBefore() + static_cast<std::uint64_t>(change)));
-            continue;
-        }
-        std::uint64_t run = 0;
-        // Bounded before it is followed, so that a damaged count cannot make the list grow
-        // without limit.
-        if (!in.getUnsigned(run) || run == 0 || run > s_MaxValues - m_Values.size())
-            return "a run of unchanged numbers out of range";
-        for (std::uint64_t k = 0; k < run; ++k)
-            m_Values.push_back(static_cast<std::int64_t>(nextBefore()));
+    for (std::size_t part = 0; part < s_Parts; ++part) {
+        const std::string fault = decodePart(in, part);
+        if (!fault.empty())
+            return fault;
     }
-    ValueReader reader(m_Values);
+    if (in.left() > 0)
+        return "bytes left over after the frame's numbers";
+    m_Starts.push_back(m_Values.size());
+    ValueReader reader(m_Values, m_Starts);
     frameLayout(reader, frame);
     std::string fault = reader.fault();
     if (fault.empty() && !bonesFit(frame))
@@ -483,9 +482,17 @@ std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, R
         frame.figures.clear();
         return fault;
     }
-    m_Before.swap(m_Previous);
-    m_Previous.swap(m_Values);
+    keep();
     return "";
+}
+
+void ReplayCodec::keep() {
+    for (std::size_t part = 0; part < s_Parts; ++part) {
+        const auto first = m_Values.begin() + static_cast<std::ptrdiff_t>(m_Starts[part]);
+        const auto last = m_Values.begin() + static_cast<std::ptrdiff_t>(m_Starts[part + 1]);
+        m_Before[part].swap(m_Previous[part]);
+        m_Previous[part].assign(first, last);
+    }
 }
 
 std::uint64_t ReplayCodec::boxesHash(const ReplayFrame& frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ReplayBytes.h"
 #include "game/ReplayFrame.h"
 
 #include <cstddef>
@@ -44,12 +45,22 @@ public:
     /// level's or a changed one's.
     static std::uint64_t boxesHash(const ReplayFrame& frame);
 
+    /// The parts a frame's numbers fall in (time, counts and camera; figures; skinning
+    /// matrices; scene boxes; physics boxes; the rest), each predicted from the same part of
+    /// the frames before.
+    static constexpr std::size_t s_Parts = 6;
+
 private:
-    /// The prediction of number i of the next frame: 2 p1 - p2 from the two frames before,
-    /// p1 with only one before, 0 with none (modulo 2^64).
-    std::uint64_t predicted(std::size_t i) const;
+    /// The prediction of number i of a part of the next frame: 2 p1 - p2 from the two frames
+    /// before, p1 with only one before, 0 with none (modulo 2^64).
+    std::uint64_t predicted(std::size_t part, std::size_t i) const;
+    /// Reads a part's length and numbers onto the values; "" or what is wrong.
+    std::string decodePart(ReplayBytes::Reader& in, std::size_t part);
+    /// The frame just coded becomes the one before.
+    void keep();
 
     std::vector<std::int64_t> m_Values;
-    std::vector<std::int64_t> m_Previous;
-    std::vector<std::int64_t> m_Before;
+    std::vector<std::size_t> m_Starts; ///< where each part of m_Values begins, then its end
+    std::vector<std::int64_t> m_Previous[s_Parts];
+    std::vector<std::int64_t> m_Before[s_Parts];
 };

@@ -38,6 +38,9 @@ ReplayHeader readHeader(const std::string& name, const std::uint8_t* data, std::
                                    name.c_str(), h.formatVersion, ReplayHeader::s_FormatVersion);
     if (h.formatVersion == 0)
         refuse(name, "damaged: replay format 0");
+    if (h.formatVersion < ReplayHeader::s_FormatVersion)
+        throw Quarn::Errors::Fatal("%s: written by an older game (replay format %u; this game reads format %u)",
+                                   name.c_str(), h.formatVersion, ReplayHeader::s_FormatVersion);
     const std::uint64_t headerSize = getLittle(data + 12, 4);
     if (headerSize < ReplayHeader::s_Size)
         refuse(name, "damaged: its header is shorter than a replay header");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,10 @@ ReplayFrame frameAt(int i) {
     f.overlay.guysThrown = i / 10;
     f.overlay.framesPerSecond = 59.5f;
     std::strcpy(f.overlay.levelName, "Two boxes");
+    // The cursor wanders and leaves the window, to the ends of what it can hold.
+    const int cursors[][2] = {{512, 384}, {-40, 0}, {1023, 767}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    f.overlay.cursorX = cursors[i % 5][0] + (i % 5 < 3 ? 3 * i : 0);
+    f.overlay.cursorY = cursors[i % 5][1] - (i % 5 < 3 ? 2 * i : 0);
     return f;
 }
 
@@ -172,6 +177,8 @@ TEST(ReplayFile, GivesBackTheHeaderEveryFrameWithinItsStepAndTheSoundsBeforeThei
         EXPECT_EQ(got.overlay.guysThrown, want.overlay.guysThrown);
         EXPECT_FLOAT_EQ(got.overlay.framesPerSecond, 59.5f);
         EXPECT_STREQ(got.overlay.levelName, "Two boxes");
+        EXPECT_EQ(got.overlay.cursorX, want.overlay.cursorX) << "frame " << i;
+        EXPECT_EQ(got.overlay.cursorY, want.overlay.cursorY) << "frame " << i;
         if (i == 5 || i == 25) {
             ASSERT_EQ(sounds.size(), 1u) << "frame " << i;
             EXPECT_EQ(sounds[0].sound, i == 5 ? GameSound::Throw : GameSound::Win);
@@ -228,7 +235,9 @@ TEST(ReplayFile, RefusesADamagedCutForeignOrNewerFileNamingItAndWhatIsWrong) {
          "cut short"},
         {"cut in the frames", std::vector<std::uint8_t>(good.begin(), good.end() - 20), "cut short"},
         {"a newer format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion + 1); }),
-         "written by a newer game (replay format 2; this game reads up to 1)"},
+         "written by a newer game (replay format 3; this game reads up to 2)"},
+        {"an older format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion - 1); }),
+         "written by an older game (replay format 1; this game reads format 2)"},
         {"format 0", changed([](auto& b) { putLittle(b, 8, 0); }), "damaged: replay format 0"},
         {"a header size too small", changed([](auto& b) { putLittle(b, 12, 40); }), "header is shorter"},
         {"a picture of width 0", changed([](auto& b) { putLittle(b, 60, 0); }), "values no replay has"},

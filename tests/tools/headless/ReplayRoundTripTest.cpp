@@ -102,7 +102,7 @@ TEST(ReplayRoundTrip, PutsEveryPointOfARealRunWithinHalfAPixelAt1024x768) {
     ReplayFrame shown;
     std::vector<ReplaySound> sounds;
     float worst = 0;
-    std::size_t bonesSeen = 0, ragdollBoxesSeen = 0;
+    std::size_t bonesSeen = 0, ragdollBoxesSeen = 0, cursorsSeen = 0;
     for (const ReplayFrame& frame : live) {
         ASSERT_TRUE(cursor.next(shown, sounds));
         ASSERT_EQ(shown.boxes.size(), frame.boxes.size());
@@ -130,9 +130,13 @@ TEST(ReplayRoundTrip, PutsEveryPointOfARealRunWithinHalfAPixelAt1024x768) {
         EXPECT_EQ(shown.overlay.guysThrown, frame.overlay.guysThrown);
         EXPECT_EQ(shown.overlay.gameState, frame.overlay.gameState);
         EXPECT_EQ(shown.throwLine.visible, frame.throwLine.visible);
+        EXPECT_EQ(shown.overlay.cursorX, frame.overlay.cursorX);
+        EXPECT_EQ(shown.overlay.cursorY, frame.overlay.cursorY);
+        cursorsSeen += frame.overlay.cursorX != live.front().overlay.cursorX ? 1 : 0;
     }
     EXPECT_FALSE(cursor.next(shown, sounds));
     EXPECT_GT(bonesSeen, 0u) << "the run must show figures";
+    EXPECT_GT(cursorsSeen, 0u) << "the cursor must move between throws";
     EXPECT_EQ(live.back().overlay.guysThrown, 4) << "every throw must have met a running figure";
     const double minutes = static_cast<double>(live.back().timeMs) / 60000;
     std::printf("replay of %zu frames (%.1f s, %zu skinning matrices, %zu physics boxes): %zu bytes, "
