@@ -15,7 +15,6 @@
 #include "GameBench.h"
 #include "MachineLoad.h"
 #include "PhysicsBench.h"
-#include "RecordBench.h"
 #include "RenderBench.h"
 #include "ReplayBench.h"
 #include "ScaleBench.h"
@@ -36,8 +35,6 @@ constexpr int s_Starts = 5;
 constexpr double s_ThreadSeconds = 10;
 /// Play time of the recorded run: more than a minute, for the size a minute takes.
 constexpr double s_ReplaySeconds = 90;
-/// Frames of play whose recording is timed: a minute at 60 frames a second.
-constexpr int s_RecordFrames = 3600;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -99,18 +96,6 @@ void physicsRows(const PhysicsFigures& p) {
     const double ratio = p.threadCpuPercent / p.busyCpuPercent;
     row("  CPU against a thread busy-waiting for its pace (same run)", format("%.3f x", ratio),
         format("0.1 x (busy: %.0f %%)", p.busyCpuPercent), atMost(ratio, 0.1));
-}
-
-void recordRows(const RecordFigures& r) {
-    if (!r.measured) {
-        row("recording a frame (copy + code), largest layout", "-", "0.1 ms", "skipped");
-        return;
-    }
-    row("recording a frame (copy + code), largest layout, " + std::to_string(r.frames) + " frames (mean)",
-        format("%.4f ms", r.meanMs), "0.1 ms", atMost(r.meanMs, 0.1));
-    row("  slowest frame's recording", format("%.4f ms", r.worstMs), "", "");
-    row("  replay size for a minute of play", format("%.2f MB", r.bytesPerMinute / 1e6), "2 MB",
-        atMost(r.bytesPerMinute / 1e6, 2));
 }
 
 // The busiest frame's parts, each waited for on its own (so they overlap less than in a frame).
@@ -270,6 +255,12 @@ void replayRows(const ReplayFigures& r) {
     row("  writing the file at the run's end (once)", format("%.2f ms", r.finishMs), "", "");
     row(format("replay size per minute of play (%.0f s played)", r.playSeconds),
         format("%.2f MB", r.megabytesPerMinute), "2 MB", atMost(r.megabytesPerMinute, 2));
+    if (r.parLevel < 0) {
+        row("busiest baked par run, size per minute", "-", "2 MB", "skipped");
+        return;
+    }
+    row(format("busiest baked par run (level %02.0f), size per minute", r.parLevel),
+        format("%.2f MB", r.parMegabytesPerMinute), "2 MB", atMost(r.parMegabytesPerMinute, 2));
 }
 
 void printHeader() {
@@ -345,12 +336,6 @@ int main(int argc, char** argv) {
         physicsRows(physics);
         return 0;
     }
-    if (argc > 1 && std::string(argv[1]) == "--record-only") {
-        const RecordFigures recording = measureRecording(s_RecordFrames);
-        std::printf("\n");
-        recordRows(recording);
-        return 0;
-    }
     if (argc > 2 && std::string(argv[1]) == "--physics-only") {
         const bool everyGeometry = argc > 3 && std::string(argv[3]) == "--every-geometry";
         profilePhysics(std::max(1, std::atoi(argv[2])), !everyGeometry);
@@ -411,8 +396,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         watchdog.stage("the physics figures", 300);
         const PhysicsFigures physics = measurePhysics(s_ThreadSeconds);
-        watchdog.stage("the cost of recording", 120);
-        const RecordFigures recording = measureRecording(s_RecordFrames);
         std::printf("\n== renderer\n");
         std::fflush(stdout);
         watchdog.stage("the renderer's frame times", 300);
@@ -428,7 +411,6 @@ int main(int argc, char** argv) {
         std::printf("\n");
         printHeader();
         physicsRows(physics);
-        recordRows(recording);
         frameRows(frames, parts);
         scaleRows(scaling);
         replayRows(replay);

@@ -7,7 +7,10 @@
 #include "game/Figures.h"
 #include "game/GameState.h"
 #include "game/Keys.h"
+#include "game/LevelChoice.h"
+#include "game/ParReplays.h"
 #include "game/PhysicsLoop.h"
+#include "game/ReplayFile.h"
 #include "game/ReplayFrame.h"
 #include "game/ReplayWriter.h"
 #include "tools/headless/HeadlessGame.h"
@@ -44,6 +47,22 @@ double msSince(std::chrono::steady_clock::time_point start) {
 void throwSomewhere() {
     Headless::HeadlessGame::moveCursor(300 + std::rand() % 400, 100 + std::rand() % 200);
     throwFigure();
+}
+
+/// The busiest baked par run: its level and its file's size per minute of play.
+void measureParRuns(ReplayFigures& figures) {
+    for (int level = 0; level < s_LevelCount; ++level) {
+        const std::string path = parReplayPath(level);
+        if (!std::filesystem::exists(path))
+            continue;
+        const std::uint32_t frames = ReplayFile::read(path).header().frameCount;
+        const double minutes = static_cast<double>(frames) * s_FrameMs / 60000.0;
+        const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        if (megabytes / minutes > figures.parMegabytesPerMinute) {
+            figures.parMegabytesPerMinute = megabytes / minutes;
+            figures.parLevel = level;
+        }
+    }
 }
 
 } // namespace
@@ -104,6 +123,7 @@ ReplayFigures measureReplay(double playSeconds) {
     figures.meanMs /= static_cast<double>(std::max<std::size_t>(1, times.size()));
     std::sort(times.begin(), times.end());
     figures.medianMs = times.empty() ? 0 : times[times.size() / 2];
+    measureParRuns(figures);
     figures.load = loadAverage();
     figures.measured = true;
     return figures;
