@@ -63,6 +63,8 @@ WatchOverlay ReplayWatch::overlay() const {
     watch.fast = m_Fast;
     watch.figures = header().score;
     watch.par = header().par;
+    watch.width = static_cast<int>(header().width);
+    watch.height = static_cast<int>(header().height);
     return watch;
 }
 

@@ -167,6 +167,9 @@ TEST(ReplayWatchTest, ShownFrameIsTheRecordedOneMarkedAsWatched) {
     EXPECT_EQ(shown.overlay().watch.kind, WatchKind::Replay);
     EXPECT_TRUE(shown.overlay().watch.fast);
     EXPECT_FALSE(shown.overlay().watch.paused);
+    // The recorded picture's size, which the recorded cursor is placed in.
+    EXPECT_EQ(shown.overlay().watch.width, 640);
+    EXPECT_EQ(shown.overlay().watch.height, 480);
 }
 
 TEST(ReplayWatchTest, HeldFrameStaysThroughOneAdvanceThatWouldSkipIt) {
