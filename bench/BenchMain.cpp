@@ -10,8 +10,9 @@
 // --starts-only [game program] makes only the starts;
 // --memory-only [seconds [game program]] plays the session with a filled and an empty shader
 // cache for its peak memory; --present-only gives only the rows of presenting (--scaling-only
-// only their measurements).
+// only their measurements); --replay-only gives the replay's rows, --export-only the export's.
 
+#include "ExportBench.h"
 #include "GameBench.h"
 #include "MachineLoad.h"
 #include "PhysicsBench.h"
@@ -35,6 +36,8 @@ constexpr int s_Starts = 5;
 constexpr double s_ThreadSeconds = 10;
 /// Play time of the recorded run: more than a minute, for the size a minute takes.
 constexpr double s_ReplaySeconds = 90;
+/// The level whose par run is exported: one of the longest, some 15 s.
+constexpr int s_ExportLevel = 1;
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -263,6 +266,22 @@ void replayRows(const ReplayFigures& r) {
         format("%.2f MB", r.parMegabytesPerMinute), "2 MB", atMost(r.parMegabytesPerMinute, 2));
 }
 
+/// The export's speed: seconds of clip made per second of exporting, 1 or more keeping up with
+/// real time. The issue of speed is the player's wait, so it has no limit of its own.
+void exportRows(const ExportFigures& e) {
+    s_RowLoad = e.load;
+    for (const ExportFigures::Clip& c : e.clips) {
+        const std::string figure = "replay export to ." + c.type + format(" (level %.0f par run, ", e.level) +
+                                   format("%.1f s), against real time", c.clipSeconds);
+        if (!c.failure.empty()) {
+            row(figure, "-", "", "skipped");
+            std::printf("(export not measured: %s)\n", c.failure.c_str());
+            continue;
+        }
+        row(figure, format("%.2f x", c.clipSeconds / c.exportSeconds), "", "");
+    }
+}
+
 void printHeader() {
     std::printf("| %-70s | %14s | %-22s | %-8s | %5s |\n", "figure", "this machine", "limit", "", "load");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(72, '-').c_str(), std::string(16, '-').c_str(),
@@ -315,6 +334,14 @@ int main(int argc, char** argv) {
         std::printf("\n");
         printHeader();
         replayRows(replay);
+        printMachine();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--export-only") {
+        const ExportFigures exported = measureExport(s_Game, s_ExportLevel);
+        std::printf("\n");
+        printHeader();
+        exportRows(exported);
         printMachine();
         return 0;
     }
@@ -406,6 +433,8 @@ int main(int argc, char** argv) {
         const std::vector<ScaleTime> scaling = measureScaling();
         watchdog.stage("recording a replay", 120);
         const ReplayFigures replay = measureReplay(s_ReplaySeconds);
+        watchdog.stage("exporting a par run", 300);
+        const ExportFigures exported = measureExport(s_Game, s_ExportLevel);
         watchdog.stage("printing the table", 10);
 
         std::printf("\n");
@@ -414,6 +443,7 @@ int main(int argc, char** argv) {
         frameRows(frames, parts);
         scaleRows(scaling);
         replayRows(replay);
+        exportRows(exported);
         gameRows(game, sessionSeconds);
         printMachine();
     } catch (const std::exception& e) {
