@@ -114,17 +114,23 @@ void quantiseTurn(const double q[4], double step, const std::int64_t* previous, 
 /// notes where each part begins.
 class ValueWriter {
 public:
-    /// previous: each part's values in the frame before, which a quaternion's sign is chosen
-    /// to follow.
+    /// parts: each part's predictor, which holds the part in the frame before (whose
+    /// quaternions' signs a quaternion's is chosen to follow) and knows where it predicts one.
     ValueWriter(std::vector<std::int64_t>& values, std::vector<std::size_t>& starts,
-                const std::vector<std::int64_t> (&previous)[ReplayCodec::s_Parts])
-        : m_Values(values), m_Starts(starts), m_Previous(previous) {
+                const ReplayPredictor (&parts)[ReplayCodec::s_Parts])
+        : m_Values(values), m_Starts(starts), m_Parts(parts) {
         m_Starts.assign(1, 0);
     }
     void part() { m_Starts.push_back(m_Values.size()); }
     void fine(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_FineStep)); }
     void position(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_PositionStep)); }
-    void rate(float x) { m_Values.push_back(quantise(x, ReplayCodec::s_RateStep)); }
+    /// Kept exactly, as the float's bits: a rate rounded to a step could print otherwise
+    /// than the live frame printed it.
+    void rate(float x) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        m_Values.push_back(bits);
+    }
     template <class T_Int> void integer(const T_Int& x) { m_Values.push_back(static_cast<std::int64_t>(x)); }
     void flag(bool x) { m_Values.push_back(x ? 1 : 0); }
     void placement(const Matrix4x4& m, double turnStep) {
@@ -177,14 +183,16 @@ private:
     void turn(const double t[4], double step, std::int64_t q[4]) {
         const std::size_t part = m_Starts.size() - 1;
         const std::size_t at = m_Values.size() - m_Starts.back();
-        const std::vector<std::int64_t>& before = m_Previous[part];
+        // The layout and the predictor's placements must agree, or rotations go unpredicted.
+        QUARN_ASSERT(m_Parts[part].turnsAt(at));
+        const std::vector<std::int64_t>& before = m_Parts[part].previous();
         quantiseTurn(t, step, at + 4 <= before.size() ? before.data() + at : nullptr, q);
         m_Values.insert(m_Values.end(), q, q + 4);
     }
 
     std::vector<std::int64_t>& m_Values;
     std::vector<std::size_t>& m_Starts;
-    const std::vector<std::int64_t> (&m_Previous)[ReplayCodec::s_Parts];
+    const ReplayPredictor (&m_Parts)[ReplayCodec::s_Parts];
     std::vector<const Matrix4x4*> m_Placed;
 };
 
@@ -202,7 +210,11 @@ public:
     void position(float& x) {
         x = static_cast<float>(static_cast<double>(next()) * ReplayCodec::s_PositionStep);
     }
-    void rate(float& x) { x = static_cast<float>(static_cast<double>(next()) * ReplayCodec::s_RateStep); }
+    void rate(float& x) {
+        std::uint32_t bits = 0;
+        integer(bits);
+        std::memcpy(&x, &bits, sizeof x);
+    }
     template <class T_Int> void integer(T_Int& x) {
         const std::int64_t v = next();
         if (v < std::numeric_limits<T_Int>::min() || v > std::numeric_limits<T_Int>::max())
@@ -394,18 +406,23 @@ bool bonesFit(const ReplayFrame& f) {
 
 } // namespace
 
-std::uint64_t ReplayCodec::predicted(std::size_t part, std::size_t i) const {
-    const std::vector<std::int64_t>& previous = m_Previous[part];
-    const std::vector<std::int64_t>& before = m_Before[part];
-    // Wrapping arithmetic: a damaged file's numbers must not overflow.
-    if (i < previous.size() && i < before.size())
-        return 2 * static_cast<std::uint64_t>(previous[i]) - static_cast<std::uint64_t>(before[i]);
-    return i < previous.size() ? static_cast<std::uint64_t>(previous[i]) : 0;
-}
+ReplayCodec::ReplayCodec()
+    : m_Predictors{
+          // Where frameLayout puts the placements of each part: the camera after the time and
+          // the four counts; a figure's placement then its first bone and bone count; the
+          // skinning matrices; a scene box's centre and sides, then its turn alone; the physics
+          // boxes; none in the rest.
+          ReplayPredictor({5, 7, 0, s_FineStep, true}),
+          ReplayPredictor({0, 9, 0, s_TurnStep, true}),
+          ReplayPredictor({0, 7, 0, s_TurnStep, true}),
+          ReplayPredictor({0, 13, 6, s_TurnStep, false}),
+          ReplayPredictor({0, 7, 0, s_TurnStep, true}),
+          ReplayPredictor(),
+      } {}
 
 void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload) {
     m_Values.clear();
-    ValueWriter writer(m_Values, m_Starts, m_Previous);
+    ValueWriter writer(m_Values, m_Starts, m_Predictors);
     frameLayout(writer, frame);
     QUARN_ASSERT(m_Starts.size() == s_Parts);
     m_Starts.push_back(m_Values.size());
@@ -423,7 +440,7 @@ void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& pa
         };
         for (std::size_t k = 0; k < size; ++k) {
             const std::int64_t change =
-                static_cast<std::int64_t>(static_cast<std::uint64_t>(values[k]) - predicted(part, k));
+                static_cast<std::int64_t>(static_cast<std::uint64_t>(values[k]) - m_Predictors[part].predicted(values, k));
             if (change == 0) {
                 ++zeros;
                 continue;
@@ -455,7 +472,8 @@ std::string ReplayCodec::decodePart(ReplayBytes::Reader& in, std::size_t part) {
         if (change == 0 && (!in.getUnsigned(run) || run == 0 || run > size - k))
             return "a run of unchanged numbers out of range";
         for (std::uint64_t n = 0; n < run; ++n, ++k)
-            values[k] = static_cast<std::int64_t>(predicted(part, k) + static_cast<std::uint64_t>(change));
+            values[k] = static_cast<std::int64_t>(m_Predictors[part].predicted(values, k) +
+                                                  static_cast<std::uint64_t>(change));
     }
     return "";
 }
@@ -488,10 +506,7 @@ std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, R
 
 void ReplayCodec::keep() {
     for (std::size_t part = 0; part < s_Parts; ++part) {
-        const auto first = m_Values.begin() + static_cast<std::ptrdiff_t>(m_Starts[part]);
-        const auto last = m_Values.begin() + static_cast<std::ptrdiff_t>(m_Starts[part + 1]);
-        m_Before[part].swap(m_Previous[part]);
-        m_Previous[part].assign(first, last);
+        m_Predictors[part].keep(m_Values.data() + m_Starts[part], m_Values.data() + m_Starts[part + 1]);
     }
 }
 

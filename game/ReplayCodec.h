@@ -2,6 +2,7 @@
 
 #include "game/ReplayBytes.h"
 #include "game/ReplayFrame.h"
+#include "game/ReplayPredictor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,25 +14,28 @@
 /// as a rotation quaternion and a translation, a scene box's model as the rotation of its
 /// centre and sides, and is formed again on reading; any other matrix keeps its 16 elements.
 /// Every number is quantised to a fixed step, then written as its change from a prediction
-/// out of the two frames before (a run of exactly predicted numbers as one count), each as a
-/// variable-length integer (ReplayBytes). An encoder and a decoder each remember the frames
+/// out of the frames before (ReplayPredictor; a run of exactly predicted numbers as one
+/// count), each as a variable-length integer (ReplayBytes). An encoder and a decoder each remember the frames
 /// before, so a file is decoded by one decoder from its first frame on.
 ///
 /// The steps keep a replayed picture within a fraction of a pixel of the live one: positions
-/// (translations, box centres and sides) to 1/4096 unit, the quaternions of figures, bones and
-/// boxes to 1/8192, the camera's quaternion, other matrices' elements and the throw line's
-/// screen coordinates and angle to 1/32768.
+/// (translations, box centres and sides) to 1/2048 unit, the quaternions of figures, bones and
+/// boxes to 1/4096, the camera's quaternion, other matrices' elements and the throw line's
+/// screen coordinates and angle to 1/32768. The frame and physics rates shown are kept exactly,
+/// as the bits of their floats.
 class ReplayCodec {
 public:
-    static constexpr double s_PositionStep = 1.0 / 4096;  ///< translations, centres, sides
+    static constexpr double s_PositionStep = 1.0 / 2048;  ///< translations, centres, sides
     static constexpr double s_FineStep = 1.0 / 32768;     ///< the camera's turn, screen coordinates
-    static constexpr double s_TurnStep = 1.0 / 8192;      ///< figures', bones' and boxes' turns
-    static constexpr double s_RateStep = 1.0 / 16;        ///< the frame and physics rates shown
+    static constexpr double s_TurnStep = 1.0 / 4096;      ///< figures', bones' and boxes' turns
     static constexpr std::size_t s_MaxFigures = 256;      ///< figures a frame may hold
     static constexpr std::size_t s_MaxBones = 256 * 64;   ///< skinning matrices of all figures
     static constexpr std::size_t s_MaxRagdollBoxes = 256; ///< physics boxes of one figure
     /// Numbers a frame of the largest counts holds, rounded up: a frame record beyond it is damaged.
     static constexpr std::size_t s_MaxValues = std::size_t{1} << 20;
+
+    /// A codec that has seen no frame yet.
+    ReplayCodec();
 
     /// Appends the payload of `frame`'s record to `payload`; the frame becomes the one before.
     void encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload);
@@ -51,9 +55,6 @@ public:
     static constexpr std::size_t s_Parts = 6;
 
 private:
-    /// The prediction of number i of a part of the next frame: 2 p1 - p2 from the two frames
-    /// before, p1 with only one before, 0 with none (modulo 2^64).
-    std::uint64_t predicted(std::size_t part, std::size_t i) const;
     /// Reads a part's length and numbers onto the values; "" or what is wrong.
     std::string decodePart(ReplayBytes::Reader& in, std::size_t part);
     /// The frame just coded becomes the one before.
@@ -61,6 +62,5 @@ private:
 
     std::vector<std::int64_t> m_Values;
     std::vector<std::size_t> m_Starts; ///< where each part of m_Values begins, then its end
-    std::vector<std::int64_t> m_Previous[s_Parts];
-    std::vector<std::int64_t> m_Before[s_Parts];
+    ReplayPredictor m_Predictors[s_Parts]; ///< each part's, which remembers it in the frames before
 };

@@ -75,13 +75,24 @@ ReplayFrame frameAt(int i) {
     f.overlay.startTime = 99000;
     f.overlay.levelCounter = 4;
     f.overlay.guysThrown = i / 10;
-    f.overlay.framesPerSecond = 59.5f;
+    // Rates as the overlay measures them, changing every ten frames; a replay must print them
+    // as the live frame did, so no step may round them (95.04 at 1/16 would print 95.1).
+    const float rates[] = {95.04f, 51 * 1000.0f / 1001.0f, 0.0f, 1234.5678f};
+    f.overlay.framesPerSecond = rates[i / 10 % 4];
+    f.overlay.stepsPerSecond = rates[(i / 10 + 1) % 4] * 3.3f;
     std::strcpy(f.overlay.levelName, "Two boxes");
     // The cursor wanders and leaves the window, to the ends of what it can hold.
     const int cursors[][2] = {{512, 384}, {-40, 0}, {1023, 767}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
     f.overlay.cursorX = cursors[i % 5][0] + (i % 5 < 3 ? 3 * i : 0);
     f.overlay.cursorY = cursors[i % 5][1] - (i % 5 < 3 ? 2 * i : 0);
     return f;
+}
+
+/// A float's bits, which a rate must come back with exactly.
+std::uint32_t bitsOf(float x) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
 }
 
 ReplayHeader runHeader() {
@@ -175,7 +186,8 @@ TEST(ReplayFile, GivesBackTheHeaderEveryFrameWithinItsStepAndTheSoundsBeforeThei
         EXPECT_EQ(got.overlay.gameState, want.overlay.gameState);
         EXPECT_EQ(got.overlay.now, want.overlay.now);
         EXPECT_EQ(got.overlay.guysThrown, want.overlay.guysThrown);
-        EXPECT_FLOAT_EQ(got.overlay.framesPerSecond, 59.5f);
+        EXPECT_EQ(bitsOf(got.overlay.framesPerSecond), bitsOf(want.overlay.framesPerSecond)) << "frame " << i;
+        EXPECT_EQ(bitsOf(got.overlay.stepsPerSecond), bitsOf(want.overlay.stepsPerSecond)) << "frame " << i;
         EXPECT_STREQ(got.overlay.levelName, "Two boxes");
         EXPECT_EQ(got.overlay.cursorX, want.overlay.cursorX) << "frame " << i;
         EXPECT_EQ(got.overlay.cursorY, want.overlay.cursorY) << "frame " << i;
@@ -235,9 +247,9 @@ TEST(ReplayFile, RefusesADamagedCutForeignOrNewerFileNamingItAndWhatIsWrong) {
          "cut short"},
         {"cut in the frames", std::vector<std::uint8_t>(good.begin(), good.end() - 20), "cut short"},
         {"a newer format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion + 1); }),
-         "written by a newer game (replay format 3; this game reads up to 2)"},
+         "written by a newer game (replay format 4; this game reads up to 3)"},
         {"an older format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion - 1); }),
-         "written by an older game (replay format 1; this game reads format 2)"},
+         "written by an older game (replay format 2; this game reads format 3)"},
         {"format 0", changed([](auto& b) { putLittle(b, 8, 0); }), "damaged: replay format 0"},
         {"a header size too small", changed([](auto& b) { putLittle(b, 12, 40); }), "header is shorter"},
         {"a picture of width 0", changed([](auto& b) { putLittle(b, 60, 0); }), "values no replay has"},

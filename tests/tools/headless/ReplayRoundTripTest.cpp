@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -102,7 +103,7 @@ TEST(ReplayRoundTrip, PutsEveryPointOfARealRunWithinHalfAPixelAt1024x768) {
     ReplayFrame shown;
     std::vector<ReplaySound> sounds;
     float worst = 0;
-    std::size_t bonesSeen = 0, ragdollBoxesSeen = 0, cursorsSeen = 0;
+    std::size_t bonesSeen = 0, ragdollBoxesSeen = 0, cursorsSeen = 0, ratesSeen = 0;
     for (const ReplayFrame& frame : live) {
         ASSERT_TRUE(cursor.next(shown, sounds));
         ASSERT_EQ(shown.boxes.size(), frame.boxes.size());
@@ -132,11 +133,16 @@ TEST(ReplayRoundTrip, PutsEveryPointOfARealRunWithinHalfAPixelAt1024x768) {
         EXPECT_EQ(shown.throwLine.visible, frame.throwLine.visible);
         EXPECT_EQ(shown.overlay.cursorX, frame.overlay.cursorX);
         EXPECT_EQ(shown.overlay.cursorY, frame.overlay.cursorY);
+        // The rates print as the live frame printed them only when they come back bit for bit.
+        EXPECT_EQ(std::memcmp(&shown.overlay.framesPerSecond, &frame.overlay.framesPerSecond, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&shown.overlay.stepsPerSecond, &frame.overlay.stepsPerSecond, sizeof(float)), 0);
+        ratesSeen += frame.overlay.stepsPerSecond != live.front().overlay.stepsPerSecond ? 1 : 0;
         cursorsSeen += frame.overlay.cursorX != live.front().overlay.cursorX ? 1 : 0;
     }
     EXPECT_FALSE(cursor.next(shown, sounds));
     EXPECT_GT(bonesSeen, 0u) << "the run must show figures";
     EXPECT_GT(cursorsSeen, 0u) << "the cursor must move between throws";
+    EXPECT_GT(ratesSeen, 0u) << "the physics rate must be measured during the run";
     EXPECT_EQ(live.back().overlay.guysThrown, 4) << "every throw must have met a running figure";
     const double minutes = static_cast<double>(live.back().timeMs) / 60000;
     std::printf("replay of %zu frames (%.1f s, %zu skinning matrices, %zu physics boxes): %zu bytes, "
