@@ -151,8 +151,10 @@ void ReplayPredictor::predictMove(std::size_t k, const std::int64_t turn[4]) {
     rotationAt(m_Frames[1].data() + k - 4, r0);
     rotationAt(turn, now);
     for (int i = 0; i < 3; ++i) {
-        const double x1 = static_cast<double>(m_Frames[0][k + i]) + (r1[i][0] * c[0] + r1[i][1] * c[1] + r1[i][2] * c[2]);
-        const double x0 = static_cast<double>(m_Frames[1][k + i]) + (r0[i][0] * c[0] + r0[i][1] * c[1] + r0[i][2] * c[2]);
+        const double x1 =
+            static_cast<double>(m_Frames[0][k + i]) + (r1[i][0] * c[0] + r1[i][1] * c[1] + r1[i][2] * c[2]);
+        const double x0 =
+            static_cast<double>(m_Frames[1][k + i]) + (r0[i][0] * c[0] + r0[i][1] * c[1] + r0[i][2] * c[2]);
         m_Move[i] = nearest((2 * x1 - x0) - (now[i][0] * c[0] + now[i][1] * c[1] + now[i][2] * c[2]));
     }
 }
@@ -177,7 +179,8 @@ void ReplayPredictor::centreOf(std::size_t k, double c[3]) const {
     for (int i = 0; i < 3; ++i) {
         b[i] = -(a[0][i] * d[0] + a[1][i] * d[1] + a[2][i] * d[2]);
         for (int j = 0; j < 3; ++j)
-            m[i][j] = (a[0][i] * a[0][j] + a[1][i] * a[1][j] + a[2][i] * a[2][j]) + (i == j ? s_SteadyTurn : 0);
+            m[i][j] =
+                (a[0][i] * a[0][j] + a[1][i] * a[1][j] + a[2][i] * a[2][j]) + (i == j ? s_SteadyTurn : 0);
     }
     if (!solve(m, b, c))
         c[0] = c[1] = c[2] = 0;
