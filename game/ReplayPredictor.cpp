@@ -11,9 +11,11 @@ namespace {
 constexpr double s_MaxPredicted = 1e15;
 
 /// How little the turns of the three frames before may change before a placement's centre is
-/// told from them (the weight that pulls the centre towards 0): below about a fiftieth of a
-/// radian a frame, the quantisation of the turns says more than the turning.
-constexpr double s_SteadyTurn = 1e-7;
+/// told from them (the weight that pulls the centre towards 0): below about a twentieth of a
+/// radian a frame, the quantisation of the turns and a swinging limb's changing pace say more
+/// than the turning. Measured on the benchmark's runs: 1e-7 and 1e-9 gave larger files, 1e-4
+/// and 1e-3 a little larger.
+constexpr double s_SteadyTurn = 1e-5;
 
 /// The whole number nearest v, clamped; 0 for a number a damaged file's products can give.
 std::int64_t nearest(double v) {
