@@ -25,6 +25,7 @@
 #include "game/GameFlow.h"
 #include "game/GameState.h"
 #include "game/LevelChoice.h"
+#include "game/ParReplays.h"
 #include "game/Pars.h"
 #include "game/PhysicsThread.h"
 #include "game/PlayReport.h"
@@ -253,6 +254,7 @@ void openFirstScreen() {
     // Space on the title continues where the player left off, or plays the one level asked for.
     chooseTitleLevel(customLevelsOnly ? s_LevelCount : firstLevelNotWon(bestScores));
     readPars();
+    reportUnusableParReplays(stderr);
     buildTitleScene();
 }
 

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,7 @@ std::uint64_t getLittle(const std::uint8_t* p, int bytes) {
     throw Quarn::Errors::Fatal("%s: %s", name.c_str(), what);
 }
 
-ReplayHeader readHeader(const std::string& name, const std::uint8_t* data, std::size_t size) {
+ReplayHeader parseHeader(const std::string& name, const std::uint8_t* data, std::size_t size) {
     if (size < sizeof s_ReplayMagic || std::memcmp(data, s_ReplayMagic, sizeof s_ReplayMagic) != 0)
         refuse(name, "not a replay file (its first bytes are not TWREPLAY)");
     if (size < 16)
@@ -128,9 +129,26 @@ ReplayFile ReplayFile::read(const std::string& path) {
     return parse(path, bytes.data(), bytes.size());
 }
 
+ReplayHeader ReplayFile::readHeader(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        throw Quarn::Errors::Fatal("%s: cannot open the replay: %s", path.c_str(), std::strerror(errno));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owner(f, &std::fclose);
+    // The header's checks weigh its sizes against the whole file's, of which only the
+    // header's bytes are read.
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    std::uint8_t bytes[ReplayHeader::s_Size];
+    const std::size_t wanted = size < 0 ? 0 : std::min(sizeof bytes, static_cast<std::size_t>(size));
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0 || std::fread(bytes, 1, wanted, f) != wanted)
+        throw Quarn::Errors::Fatal("%s: cannot read the replay: %s", path.c_str(), std::strerror(errno));
+    return parseHeader(path, bytes, static_cast<std::size_t>(size));
+}
+
 ReplayFile ReplayFile::parse(const std::string& name, const std::uint8_t* data, std::size_t size) {
     ReplayFile file;
-    file.m_Header = readHeader(name, data, size);
+    file.m_Header = parseHeader(name, data, size);
     const std::size_t headerSize = static_cast<std::size_t>(getLittle(data + 12, 4));
     file.m_Records = inflateRecords(name, file.m_Header, data + headerSize);
     // Every frame decoded once, so that a file that reads plays to its end.

@@ -19,6 +19,9 @@ public:
 
     /// Reads and checks the file at path.
     static ReplayFile read(const std::string& path);
+    /// Reads and checks only the header of the file at path: cheap, for telling whether a
+    /// file can be a replay at all; its frames are checked when it is read whole.
+    static ReplayHeader readHeader(const std::string& path);
     /// Checks the bytes of a file; name is what messages call it.
     static ReplayFile parse(const std::string& name, const std::uint8_t* data, std::size_t size);
 

@@ -297,4 +297,45 @@ TEST(ReplayFile, SavesThroughATemporaryFileAndNamesAFileItCannotWrite) {
     }
 }
 
+TEST(ReplayFile, AHeaderAloneIsReadWithTheChecksThatNeedNoFrames) {
+    QuarnTest::ScratchDir dir;
+    const std::vector<std::uint8_t> bytes = runFile();
+    const std::string good = dir.file("good.replay");
+    ReplayWriter::save(good, bytes);
+    const ReplayHeader header = ReplayFile::readHeader(good);
+    EXPECT_EQ(header.frameCount, ReplayFile::read(good).header().frameCount);
+    EXPECT_EQ(header.boxesHash, ReplayFile::read(good).header().boxesHash);
+
+    std::vector<std::uint8_t> crcBroken = bytes;
+    crcBroken[92] ^= 0xFF;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes; // empty: no file at all
+        const char* says;
+    } cases[] = {
+        {"missing", {}, "cannot open"},
+        {"not a replay", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "not a replay file"},
+        {"cut inside its header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 40), "cut short inside its header"},
+        {"cut inside its frames", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 20), "cut short"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file((std::string(c.what) + ".replay").c_str());
+        if (!c.bytes.empty())
+            ReplayWriter::save(path, c.bytes);
+        try {
+            ReplayFile::readHeader(path);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const Quarn::Errors::Fatal& fault) {
+            const std::string message = fault.what();
+            EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+        }
+    }
+    // What only the frames show is left to reading the file whole.
+    const std::string damaged = dir.file("checksum.replay");
+    ReplayWriter::save(damaged, crcBroken);
+    EXPECT_NO_THROW(ReplayFile::readHeader(damaged));
+    EXPECT_THROW(ReplayFile::read(damaged), Quarn::Errors::Fatal);
+}
+
 } // namespace
