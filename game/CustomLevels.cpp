@@ -4,6 +4,7 @@
 #include "System/Fatal.h"
 #include "game/BestScores.h"
 #include "game/CustomScores.h"
+#include "game/FileLocations.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,11 +61,7 @@ CustomLevel customLevelOf(LevelFile file) {
 } // namespace
 
 std::string customLevelFolder(const char* xdgDataHome, const char* home) {
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/tumblewreck/levels";
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/tumblewreck/levels";
-    return "";
+    return gameFolderIn(xdgDataHome, home, ".local/share", "levels");
 }
 
 std::string customScoresFileBeside(const std::string& scoresFile) {

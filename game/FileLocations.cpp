@@ -93,3 +93,9 @@ void FileLocations::apply(std::FILE* log) const {
                      failure.c_str());
     std::fflush(log);
 }
+
+std::string gameFolderIn(const char* xdgValue, const char* home, const char* belowHome, const char* name) {
+    const std::string base = Quarn::CppHelpers::userBaseFolder(xdgValue != nullptr ? xdgValue : "",
+                                                               home != nullptr ? home : "", belowHome);
+    return base.empty() ? base : base + "/tumblewreck/" + name;
+}

@@ -56,3 +56,9 @@ private:
     std::string m_ScoresFile = ".scores";
     std::string m_UserFolder;
 };
+
+/// `name` in the game's own folder inside one of the user's base folders:
+/// xdgValue/tumblewreck/NAME when xdgValue (an XDG_*_HOME variable, null when unset) is an
+/// absolute path, else home/belowHome/tumblewreck/NAME (belowHome such as ".config" or
+/// ".local/share"); "" when neither names an absolute folder.
+std::string gameFolderIn(const char* xdgValue, const char* home, const char* belowHome, const char* name);

@@ -1,6 +1,7 @@
 #include "game/ReplayStore.h"
 
 #include "System/Fatal.h"
+#include "game/FileLocations.h"
 #include "game/ReplayFile.h"
 #include "game/ReplayWriter.h"
 
@@ -34,11 +35,7 @@ bool exists(const std::string& path) {
 } // namespace
 
 std::string ReplayStore::folderFor(const char* xdgDataHome, const char* home) {
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/tumblewreck/replays";
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/tumblewreck/replays";
-    return "";
+    return gameFolderIn(xdgDataHome, home, ".local/share", "replays");
 }
 
 ReplayStore ReplayStore::fromEnvironment() {

@@ -1,6 +1,7 @@
 #include "game/Settings.h"
 
 #include "game/AtomicFile.h"
+#include "game/FileLocations.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,11 +90,7 @@ bool Settings::operator==(const Settings& o) const {
 }
 
 std::string Settings::path(const char* xdgConfigHome, const char* home) {
-    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
-        return std::string(xdgConfigHome) + "/tumblewreck/settings";
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.config/tumblewreck/settings";
-    return "";
+    return gameFolderIn(xdgConfigHome, home, ".config", "settings");
 }
 
 Settings Settings::load(const std::string& path, std::FILE* log) {
