@@ -33,6 +33,15 @@ bool isTranslation(int r, int c) {
     return c == 3 && r < 3;
 }
 
+/// Where frameLayout puts what the skinning matrices' references need: the part of the
+/// figures, each figure's numbers (its placement, first bone and bone count), and the part
+/// of the skinning matrices.
+constexpr std::size_t s_FiguresPart = 1;
+constexpr std::size_t s_FigureNumbers = 9;
+constexpr std::size_t s_FirstBoneAt = 7;
+constexpr std::size_t s_BoneCountAt = 8;
+constexpr std::size_t s_SkinningPart = 2;
+
 /// How a matrix is stored, the marker written for it among the frame's last numbers.
 enum MatrixShape : std::int64_t {
     /// As its place expects: a placement turned and moved (a rotation and a translation), a
@@ -88,7 +97,8 @@ bool boxTurn(const FrameSnapshot::Box& box, Turn& turn) {
         return false;
     for (int row = 0; row < 3; ++row) {
         const double corner = box.centre[row] - (m(row, 0) + m(row, 1) + m(row, 2)) / 2;
-        if (!(std::fabs(m(row, 3) - corner) <= ReplayTurn::s_RotationTolerance * (1 + std::fabs(box.centre[row]))))
+        if (!(std::fabs(m(row, 3) - corner) <=
+              ReplayTurn::s_RotationTolerance * (1 + std::fabs(box.centre[row]))))
             return false;
     }
     ReplayTurn::quaternionOf(r, turn.q);
@@ -412,12 +422,9 @@ ReplayCodec::ReplayCodec()
           // the four counts; a figure's placement then its first bone and bone count; the
           // skinning matrices; a scene box's centre and sides, then its turn alone; the physics
           // boxes; none in the rest.
-          ReplayPredictor({5, 7, 0, s_FineStep, true}),
-          ReplayPredictor({0, 9, 0, s_TurnStep, true}),
-          ReplayPredictor({0, 7, 0, s_TurnStep, true}),
-          ReplayPredictor({0, 13, 6, s_TurnStep, false}),
-          ReplayPredictor({0, 7, 0, s_TurnStep, true}),
-          ReplayPredictor(),
+          ReplayPredictor({5, 7, 0, s_FineStep, true}), ReplayPredictor({0, 9, 0, s_TurnStep, true}),
+          ReplayPredictor({0, 7, 0, s_TurnStep, true}), ReplayPredictor({0, 13, 6, s_TurnStep, false}),
+          ReplayPredictor({0, 7, 0, s_TurnStep, true}), ReplayPredictor(),
       } {}
 
 void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& payload) {
@@ -426,31 +433,91 @@ void ReplayCodec::encode(const ReplayFrame& frame, std::vector<std::uint8_t>& pa
     frameLayout(writer, frame);
     QUARN_ASSERT(m_Starts.size() == s_Parts);
     m_Starts.push_back(m_Values.size());
+    findFigures();
     for (std::size_t part = 0; part < s_Parts; ++part) {
-        const std::int64_t* values = m_Values.data() + m_Starts[part];
-        const std::size_t size = m_Starts[part + 1] - m_Starts[part];
-        ReplayBytes::putUnsigned(payload, size);
-        std::size_t zeros = 0;
-        auto flushZeros = [&] {
-            if (zeros == 0)
-                return;
-            ReplayBytes::putSigned(payload, 0);
-            ReplayBytes::putUnsigned(payload, zeros);
-            zeros = 0;
-        };
-        for (std::size_t k = 0; k < size; ++k) {
-            const std::int64_t change =
-                static_cast<std::int64_t>(static_cast<std::uint64_t>(values[k]) - m_Predictors[part].predicted(values, k));
-            if (change == 0) {
-                ++zeros;
-                continue;
-            }
-            flushZeros();
-            ReplayBytes::putSigned(payload, change);
+        if (part == s_SkinningPart) {
+            encodeSkinning(payload);
+            continue;
         }
-        flushZeros();
+        ReplayPredictor& predictor = m_Predictors[part];
+        const std::int64_t* values = m_Values.data() + m_Starts[part];
+        encodePart(
+            part, [&](std::size_t k) { return predictor.predicted(values, k); }, payload);
     }
     keep();
+}
+
+void ReplayCodec::encodeSkinning(std::vector<std::uint8_t>& payload) {
+    const std::int64_t* values = m_Values.data() + m_Starts[s_SkinningPart];
+    const std::size_t size = m_Starts[s_SkinningPart + 1] - m_Starts[s_SkinningPart];
+    // Every usual prediction once, in order, as the predictor needs; the references are
+    // chosen against them.
+    m_Usual.resize(size);
+    for (std::size_t k = 0; k < size; ++k)
+        m_Usual[k] = m_Predictors[s_SkinningPart].predicted(values, k);
+    m_Cycles.choose(m_Figures, values, m_Usual.data(), size, m_References);
+    const std::string fault = m_Cycles.use(m_Figures, m_References, size);
+    QUARN_ASSERT(fault.empty());
+    ReplayBytes::putUnsigned(payload, m_References.size());
+    for (std::uint64_t reference : m_References)
+        ReplayBytes::putUnsigned(payload, reference);
+    encodePart(
+        s_SkinningPart,
+        [this](std::size_t k) { return m_Cycles.covers(k) ? m_Cycles.predicted(k) : m_Usual[k]; }, payload);
+}
+
+template <class T_Prediction>
+void ReplayCodec::encodePart(std::size_t part, T_Prediction prediction,
+                             std::vector<std::uint8_t>& payload) const {
+    const std::int64_t* values = m_Values.data() + m_Starts[part];
+    const std::size_t size = m_Starts[part + 1] - m_Starts[part];
+    ReplayBytes::putUnsigned(payload, size);
+    std::size_t zeros = 0;
+    auto flushZeros = [&] {
+        if (zeros == 0)
+            return;
+        ReplayBytes::putSigned(payload, 0);
+        ReplayBytes::putUnsigned(payload, zeros);
+        zeros = 0;
+    };
+    for (std::size_t k = 0; k < size; ++k) {
+        const std::int64_t change =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(values[k]) - prediction(k));
+        if (change == 0) {
+            ++zeros;
+            continue;
+        }
+        flushZeros();
+        ReplayBytes::putSigned(payload, change);
+    }
+    flushZeros();
+}
+
+void ReplayCodec::findFigures() {
+    const std::int64_t* values = m_Values.data() + m_Starts[s_FiguresPart];
+    const std::size_t size = m_Starts[s_FiguresPart + 1] - m_Starts[s_FiguresPart];
+    m_Figures.resize(size / s_FigureNumbers);
+    for (std::size_t i = 0; i < m_Figures.size(); ++i)
+        m_Figures[i] = {values[i * s_FigureNumbers + s_FirstBoneAt],
+                        values[i * s_FigureNumbers + s_BoneCountAt]};
+}
+
+std::string ReplayCodec::decodeReferences(ReplayBytes::Reader& in) {
+    m_Starts.push_back(m_Values.size());
+    findFigures();
+    m_Starts.pop_back();
+    std::uint64_t count = 0;
+    if (!in.getUnsigned(count))
+        return "a number cut short";
+    const std::size_t figuresSize = m_Values.size() - m_Starts[s_FiguresPart];
+    // Checked before it sizes the list: one reference for each figure the figures part holds.
+    if (figuresSize % s_FigureNumbers != 0 || count != m_Figures.size())
+        return "not one figure reference for each figure";
+    m_References.resize(static_cast<std::size_t>(count));
+    for (std::uint64_t& reference : m_References)
+        if (!in.getUnsigned(reference))
+            return "a number cut short";
+    return "";
 }
 
 std::string ReplayCodec::decodePart(ReplayBytes::Reader& in, std::size_t part) {
@@ -459,6 +526,12 @@ std::string ReplayCodec::decodePart(ReplayBytes::Reader& in, std::size_t part) {
         return "a number cut short";
     if (size > s_MaxValues - m_Values.size())
         return "more numbers than a frame holds";
+    const bool skinning = part == s_SkinningPart;
+    if (skinning) {
+        const std::string fault = m_Cycles.use(m_Figures, m_References, static_cast<std::size_t>(size));
+        if (!fault.empty())
+            return fault;
+    }
     m_Starts.push_back(m_Values.size());
     const std::size_t start = m_Values.size();
     m_Values.resize(start + static_cast<std::size_t>(size));
@@ -471,9 +544,12 @@ std::string ReplayCodec::decodePart(ReplayBytes::Reader& in, std::size_t part) {
         // Bounded before it is followed, so that a damaged count cannot run past the part.
         if (change == 0 && (!in.getUnsigned(run) || run == 0 || run > size - k))
             return "a run of unchanged numbers out of range";
-        for (std::uint64_t n = 0; n < run; ++n, ++k)
-            values[k] = static_cast<std::int64_t>(m_Predictors[part].predicted(values, k) +
-                                                  static_cast<std::uint64_t>(change));
+        for (std::uint64_t n = 0; n < run; ++n, ++k) {
+            const std::uint64_t prediction = skinning && m_Cycles.covers(k)
+                                                 ? m_Cycles.predicted(k)
+                                                 : m_Predictors[part].predicted(values, k);
+            values[k] = static_cast<std::int64_t>(prediction + static_cast<std::uint64_t>(change));
+        }
     }
     return "";
 }
@@ -483,7 +559,9 @@ std::string ReplayCodec::decode(const std::uint8_t* payload, std::size_t size, R
     m_Starts.clear();
     ReplayBytes::Reader in(payload, size);
     for (std::size_t part = 0; part < s_Parts; ++part) {
-        const std::string fault = decodePart(in, part);
+        std::string fault = part == s_SkinningPart ? decodeReferences(in) : "";
+        if (fault.empty())
+            fault = decodePart(in, part);
         if (!fault.empty())
             return fault;
     }
@@ -508,6 +586,8 @@ void ReplayCodec::keep() {
     for (std::size_t part = 0; part < s_Parts; ++part) {
         m_Predictors[part].keep(m_Values.data() + m_Starts[part], m_Values.data() + m_Starts[part + 1]);
     }
+    m_Cycles.keep(m_Figures, m_Values.data() + m_Starts[s_SkinningPart],
+                  m_Values.data() + m_Starts[s_SkinningPart + 1]);
 }
 
 std::uint64_t ReplayCodec::boxesHash(const ReplayFrame& frame) {

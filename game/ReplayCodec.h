@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ReplayBytes.h"
+#include "game/ReplayCycles.h"
 #include "game/ReplayFrame.h"
 #include "game/ReplayPredictor.h"
 
@@ -14,9 +15,10 @@
 /// as a rotation quaternion and a translation, a scene box's model as the rotation of its
 /// centre and sides, and is formed again on reading; any other matrix keeps its 16 elements.
 /// Every number is quantised to a fixed step, then written as its change from a prediction
-/// out of the frames before (ReplayPredictor; a run of exactly predicted numbers as one
-/// count), each as a variable-length integer (ReplayBytes). An encoder and a decoder each remember the frames
-/// before, so a file is decoded by one decoder from its first frame on.
+/// out of the frames before (ReplayPredictor; a figure's skinning matrices may instead be
+/// predicted from the same figure a cycle of its animation ago, ReplayCycles; a run of exactly
+/// predicted numbers as one count), each as a variable-length integer (ReplayBytes). An encoder and a decoder
+/// each remember the frames before, so a file is decoded by one decoder from its first frame on.
 ///
 /// The steps keep a replayed picture within a fraction of a pixel of the live one: positions
 /// (translations, box centres and sides) to 1/2048 unit, the quaternions of figures, bones and
@@ -55,12 +57,26 @@ public:
     static constexpr std::size_t s_Parts = 6;
 
 private:
+    /// Writes a part's length and its numbers' misses from `prediction(k)`.
+    template <class T_Prediction>
+    void encodePart(std::size_t part, T_Prediction prediction, std::vector<std::uint8_t>& payload) const;
+    /// Writes the figures' references and the skinning part, each matrix predicted as its
+    /// figure's reference says.
+    void encodeSkinning(std::vector<std::uint8_t>& payload);
     /// Reads a part's length and numbers onto the values; "" or what is wrong.
     std::string decodePart(ReplayBytes::Reader& in, std::size_t part);
+    /// Reads the figures' references, which come before the skinning part; "" or what is wrong.
+    std::string decodeReferences(ReplayBytes::Reader& in);
+    /// The figures of the frame being coded, as its figures part says.
+    void findFigures();
     /// The frame just coded becomes the one before.
     void keep();
 
     std::vector<std::int64_t> m_Values;
-    std::vector<std::size_t> m_Starts; ///< where each part of m_Values begins, then its end
+    std::vector<std::size_t> m_Starts;     ///< where each part of m_Values begins, then its end
     ReplayPredictor m_Predictors[s_Parts]; ///< each part's, which remembers it in the frames before
+    ReplayCycles m_Cycles;                 ///< the skinning matrices of the frames further before
+    std::vector<ReplayCycles::Figure> m_Figures;
+    std::vector<std::uint64_t> m_References; ///< each figure's, of the frame being coded
+    std::vector<std::uint64_t> m_Usual;      ///< the usual predictions of the skinning numbers
 };

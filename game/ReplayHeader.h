@@ -16,7 +16,7 @@ constexpr char s_ReplayMagic[8] = {'T', 'W', 'R', 'E', 'P', 'L', 'A', 'Y'};
 struct ReplayHeader {
     /// The file format this game writes and reads; files of a higher one are refused as newer,
     /// of a lower one as older (their frames are coded differently).
-    static constexpr std::uint32_t s_FormatVersion = 3;
+    static constexpr std::uint32_t s_FormatVersion = 4;
     /// Bytes of the header as this version writes it; later versions may only make it longer.
     static constexpr std::uint32_t s_Size = 96;
     /// Longest game version kept (the rest is cut).

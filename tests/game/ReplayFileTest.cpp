@@ -4,6 +4,7 @@
 #include "ScratchDir.h"
 #include "System/Fatal.h"
 #include "game/CrateKind.h"
+#include "game/ReplayBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -137,7 +140,8 @@ void expectNear(const Matrix4x4& want, const Matrix4x4& got, Tolerance tolerance
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             const double limit = c == 3 && r < 3 ? translation : rotation * tolerance.scale;
-            EXPECT_LE(std::fabs(want(r, c) - got(r, c)), limit + 1e-6) << what << " (" << r << ", " << c << ")";
+            EXPECT_LE(std::fabs(want(r, c) - got(r, c)), limit + 1e-6)
+                << what << " (" << r << ", " << c << ")";
         }
 }
 
@@ -247,9 +251,9 @@ TEST(ReplayFile, RefusesADamagedCutForeignOrNewerFileNamingItAndWhatIsWrong) {
          "cut short"},
         {"cut in the frames", std::vector<std::uint8_t>(good.begin(), good.end() - 20), "cut short"},
         {"a newer format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion + 1); }),
-         "written by a newer game (replay format 4; this game reads up to 3)"},
+         "written by a newer game (replay format 5; this game reads up to 4)"},
         {"an older format", changed([](auto& b) { putLittle(b, 8, ReplayHeader::s_FormatVersion - 1); }),
-         "written by an older game (replay format 2; this game reads format 3)"},
+         "written by an older game (replay format 3; this game reads format 4)"},
         {"format 0", changed([](auto& b) { putLittle(b, 8, 0); }), "damaged: replay format 0"},
         {"a header size too small", changed([](auto& b) { putLittle(b, 12, 40); }), "header is shorter"},
         {"a picture of width 0", changed([](auto& b) { putLittle(b, 60, 0); }), "values no replay has"},
@@ -315,7 +319,8 @@ TEST(ReplayFile, AHeaderAloneIsReadWithTheChecksThatNeedNoFrames) {
     } cases[] = {
         {"missing", {}, "cannot open"},
         {"not a replay", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "not a replay file"},
-        {"cut inside its header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 40), "cut short inside its header"},
+        {"cut inside its header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 40),
+         "cut short inside its header"},
         {"cut inside its frames", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 20), "cut short"},
     };
     for (const auto& c : cases) {
@@ -336,6 +341,145 @@ TEST(ReplayFile, AHeaderAloneIsReadWithTheChecksThatNeedNoFrames) {
     ReplayWriter::save(damaged, crcBroken);
     EXPECT_NO_THROW(ReplayFile::readHeader(damaged));
     EXPECT_THROW(ReplayFile::read(damaged), Quarn::Errors::Fatal);
+}
+
+} // namespace
+
+namespace {
+
+/// Frames of the runner's cycle in the frames below.
+constexpr int s_RunCycle = 24;
+
+/// Frame i of a figure running on the spot: its bones (`bones` of them) swing through a
+/// cycle of s_RunCycle frames, no two frames of a cycle alike and no steady change.
+ReplayFrame runnerAt(int i, int bones = 6) {
+    ReplayFrame f;
+    f.timeMs = 15 * i;
+    f.cameraView = placed(0.1f, 0.5f, -20.0f, -3.0f);
+    f.figures.push_back({placed(0.3f, 2.0f, 0.0f, 0.0f), 0, bones});
+    const float phase = static_cast<float>(2 * M_PI * (i % s_RunCycle) / s_RunCycle);
+    for (int b = 0; b < bones; ++b)
+        f.bones.push_back(
+            tilted(placed(0.6f * std::sin(phase + b), 0.1f * b, 0.9f + 0.05f * std::cos(phase), 0.0f),
+                   0.4f * std::cos(2 * phase + b)));
+    std::strcpy(f.overlay.levelName, "Runner");
+    return f;
+}
+
+/// Where a frame record's payload holds its figures' references (their count first): after
+/// the parts of the time, counts and camera, and of the figures.
+std::size_t referencesAt(const std::vector<std::uint8_t>& payload) {
+    ReplayBytes::Reader in(payload.data(), payload.size());
+    for (int part = 0; part < 2; ++part) {
+        std::uint64_t size = 0;
+        EXPECT_TRUE(in.getUnsigned(size));
+        for (std::uint64_t k = 0; k < size;) {
+            std::int64_t change = 0;
+            std::uint64_t run = 1;
+            EXPECT_TRUE(in.getSigned(change));
+            if (change == 0)
+                EXPECT_TRUE(in.getUnsigned(run));
+            k += run;
+        }
+    }
+    return payload.size() - in.left();
+}
+
+/// The payloads of frames 0 to count - 1 of runnerAt, bones(i) the bones of frame i.
+template <class T_Bones> std::vector<std::vector<std::uint8_t>> runnerPayloads(int count, T_Bones bones) {
+    ReplayCodec codec;
+    std::vector<std::vector<std::uint8_t>> payloads(count);
+    for (int i = 0; i < count; ++i)
+        codec.encode(runnerAt(i, bones(i)), payloads[i]);
+    return payloads;
+}
+
+/// A file of frame records of these payloads, compressed as the game compresses them.
+std::vector<std::uint8_t> fileOf(const std::vector<std::vector<std::uint8_t>>& payloads) {
+    std::vector<std::uint8_t> records;
+    for (const std::vector<std::uint8_t>& payload : payloads) {
+        ReplayBytes::putUnsigned(records, ReplayRecordFrame);
+        ReplayBytes::putUnsigned(records, payload.size());
+        records.insert(records.end(), payload.begin(), payload.end());
+    }
+    uLongf packedSize = compressBound(records.size());
+    std::vector<std::uint8_t> packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, records.data(), records.size(), Z_BEST_SPEED), Z_OK);
+    packed.resize(packedSize);
+    ReplayHeader header = runHeader();
+    header.frameCount = static_cast<std::uint32_t>(payloads.size());
+    header.durationMs = static_cast<std::uint32_t>(15 * (payloads.size() - 1));
+    header.recordBytes = records.size();
+    header.packedBytes = packed.size();
+    header.packedCrc = static_cast<std::uint32_t>(crc32(0, packed.data(), static_cast<uInt>(packed.size())));
+    std::vector<std::uint8_t> file = header.bytes();
+    file.insert(file.end(), packed.begin(), packed.end());
+    return file;
+}
+
+TEST(ReplayFile, ARunningFigureIsCodedFromTheFrameWholeCyclesBeforeAndReadBack) {
+    const int cycles = 4;
+    const auto payloads = runnerPayloads(cycles * s_RunCycle, [](int) { return 6; });
+    std::size_t firstCycle = 0, lastCycle = 0;
+    for (int i = 0; i < s_RunCycle; ++i) {
+        firstCycle += payloads[i].size();
+        const std::vector<std::uint8_t>& late = payloads[(cycles - 1) * s_RunCycle + i];
+        lastCycle += late.size();
+        // One figure, whose reference is a whole number of cycles back.
+        const std::size_t at = referencesAt(late);
+        ASSERT_LT(at + 1, late.size());
+        EXPECT_EQ(late[at], 1u);
+        EXPECT_NE(late[at + 1], 0u) << "frame " << i << " of the last cycle";
+        EXPECT_EQ(late[at + 1] % s_RunCycle, 0u) << "frame " << i << " of the last cycle";
+    }
+    // The swing missed by the usual prediction by tens of steps a number; from its cycle
+    // before, by nothing.
+    EXPECT_LT(lastCycle * 3, firstCycle);
+
+    const std::vector<std::uint8_t> bytes = fileOf(payloads);
+    const ReplayFile file = ReplayFile::parse("runner.replay", bytes.data(), bytes.size());
+    ReplayFile::Cursor cursor(file);
+    ReplayFrame got;
+    std::vector<ReplaySound> sounds;
+    for (int i = 0; i < cycles * s_RunCycle; ++i) {
+        ASSERT_TRUE(cursor.next(got, sounds)) << "frame " << i;
+        const ReplayFrame want = runnerAt(i);
+        ASSERT_EQ(got.bones.size(), want.bones.size());
+        for (std::size_t b = 0; b < want.bones.size(); ++b)
+            expectNear(want.bones[b], got.bones[b], {ReplayCodec::s_TurnStep, 1}, "bone");
+    }
+}
+
+TEST(ReplayFile, RefusesAFigureReferenceToAFrameNotReadOrOfOtherBonesNamingTheFile) {
+    // Six bones in the first four frames, five after.
+    auto bones = [](int i) { return i < 4 ? 6 : 5; };
+    struct Case {
+        const char* what;
+        int frame;
+        std::size_t byte; ///< after the references' count
+        std::uint8_t value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a reference to the frame before the first", 0, 1, 1,
+         "frame 1: a figure's reference to a frame not yet read"},
+        {"a reference beyond the frames read", 2, 1, 3,
+         "frame 3: a figure's reference to a frame not yet read"},
+        {"a reference to a frame of other bones", 5, 1, 2,
+         "frame 6: a figure's reference to a frame in which it had other bones"},
+        {"more references than figures", 5, 0, 2, "frame 6: not one figure reference for each figure"},
+        {"no reference for the figure", 5, 0, 0, "frame 6: not one figure reference for each figure"},
+    };
+    for (const Case& c : cases) {
+        auto payloads = runnerPayloads(8, bones);
+        std::vector<std::uint8_t>& damaged = payloads[c.frame];
+        damaged[referencesAt(damaged) + c.byte] = c.value;
+        const std::string fault = readFault(fileOf(payloads));
+        EXPECT_EQ(fault.rfind("bad.replay: damaged: ", 0), 0u) << c.what << ": " << fault;
+        EXPECT_NE(fault.find(c.says), std::string::npos) << c.what << ": " << fault;
+    }
+    // Undamaged, the same frames read.
+    EXPECT_EQ(readFault(fileOf(runnerPayloads(8, bones))), "");
 }
 
 } // namespace
