@@ -19,16 +19,17 @@ game_data_home=$run/data-home
 mkdir -p "$game_data_home"
 last_run=$game_data_home/tumblewreck/replays/level-01-last.twreplay
 
-# The tolerance. A replay stores positions to 1/4096 of a unit and turns finely enough that no
-# corner of a box or bone lands more than about 0.16 pixel from where it was drawn live; the
-# overlay's texts and the cursor are stored exactly. So a pixel can change only where an edge
-# passes within 0.16 pixel of its centre, and there, with no smoothing of edges, it takes the
-# colour of the other side: at most about 0.16 pixel per pixel of edge in view, and far fewer in
-# practice, as most corners move much less than the worst. The towers, figures and shadows have
-# some 15,000 pixels of edge at this size, so even the worst shift everywhere would change
-# about 2,400; a 1,500-pixel limit (0.2 % of the picture) leaves room for that and still fails
-# a picture one frame off (a figure running or flying moves whole pixels a frame). Colours
-# within 2 % count as the same: finely stored turns still tint a lit face by a level or two.
+# The tolerance. A replay stores positions to 1/2048 of a unit and turns finely enough that no
+# corner of a box or bone lands more than about 0.31 pixel from where it was drawn live (the
+# round-trip test's worst), and most corners much less; the overlay's texts, rates and cursor
+# are stored exactly. So a pixel can change only where an edge passes within a third of a pixel
+# of its centre, and there, with no smoothing of edges, it takes the colour of the other side.
+# The towers, figures and shadows have some 15,000 pixels of edge at this size: the worst shift
+# everywhere at once would change about 4,700, while the runs measured changed 100 to 400. A
+# 1,500-pixel limit (0.2 % of the picture) is several times what the storage moved in every run
+# seen, and still fails a picture one frame off (a figure running or flying moves whole pixels a
+# frame: over 10,000 differ). Colours within 2 % count as the same: finely stored turns still
+# tint a lit face by a level or two.
 tolerance=1500
 fuzz=2%
 # The replay's banner and keys are drawn over the bottom of a watched picture and nowhere on a
