@@ -377,8 +377,9 @@ std::size_t referencesAt(const std::vector<std::uint8_t>& payload) {
             std::int64_t change = 0;
             std::uint64_t run = 1;
             EXPECT_TRUE(in.getSigned(change));
-            if (change == 0)
+            if (change == 0) {
                 EXPECT_TRUE(in.getUnsigned(run));
+            }
             k += run;
         }
     }

@@ -110,10 +110,11 @@ TEST(ReplayStore, KeepsEveryRunAsTheLastAndOnlyABetterFinishedOneAsTheBest) {
         const std::string best = store.bestReplayPath(level);
         ReplayHeader header;
         CapturedLog log;
-        if (c.before != NoBest)
+        if (c.before != NoBest) {
             ASSERT_TRUE(store.keep(level, header, run(5, true, c.before == OtherBoxes ? 99 : s_Boxes, header),
                                    log.file())
                             .best);
+        }
         if (c.before == Unreadable)
             std::ofstream(best) << "not a replay";
 

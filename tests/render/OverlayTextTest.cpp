@@ -148,8 +148,11 @@ TEST(OverlayText, PlayingShowsTheRatesOnly) {
     EXPECT_EQ(lines[0].mix, OverlayMix::Blend);
     EXPECT_FLOAT_EQ(lines[0].x, 0.04f);
     EXPECT_FLOAT_EQ(lines[0].y, 0.01f);
-    for (int state : {2, -2})
-        EXPECT_TRUE(texts(OverlayState{state}).empty()) << state;
+    for (int phase : {2, -2}) {
+        OverlayState state;
+        state.gameState = phase;
+        EXPECT_TRUE(texts(state).empty()) << phase;
+    }
 }
 
 TEST(OverlayText, NewcomerLinesShowOnlyWhenTheirStateSaysSo) {
