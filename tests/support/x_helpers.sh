@@ -121,10 +121,17 @@ start_window_manager() {
   echo '<?xml version="1.0"?><JWM></JWM>' >"$config"
   jwm -f "$config" 2>/dev/null &
   wm_pid=$!
-  # Ready once it answers as the EWMH window manager.
+  # Ready once it answers as the EWMH window manager. On a loaded machine the new server has
+  # once refused the manager's first connection ("could not open display"): a manager that
+  # ended without answering is started again until the time is up.
   local limit=$((SECONDS + 10))
   until wmctrl -m >/dev/null 2>&1; do
     ((SECONDS < limit)) || fail "the window manager did not start"
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      sleep 0.5
+      jwm -f "$config" 2>/dev/null &
+      wm_pid=$!
+    fi
     sleep 0.1
   done
   rm -f "$config"
