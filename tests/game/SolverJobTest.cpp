@@ -51,6 +51,11 @@ bool processAlive(pid_t pid) {
 
 TEST(SolverJob, TakesTheParAndThrowsTheSolverWritesIntoItsFile) {
     QuarnTest::ScratchDir dir;
+    // A temporary folder of this test's own: the tests run side by side, and another's level
+    // file in the shared one would look like this job's left behind.
+    const std::string temporary = dir.file("tmp");
+    std::filesystem::create_directory(temporary);
+    ASSERT_EQ(setenv("TMPDIR", temporary.c_str(), 1), 0);
     const std::string solver =
         script(dir, "solver",
                "echo \"Solving \\\"Low gate\\\" ($file) for at most $limit s\" >&2\n"
@@ -76,9 +81,10 @@ TEST(SolverJob, TakesTheParAndThrowsTheSolverWritesIntoItsFile) {
     EXPECT_EQ(p.boxes, 3);
     EXPECT_EQ(p.figures, 1);
     EXPECT_EQ(p.tried, 12);
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
         EXPECT_EQ(entry.path().filename().string().find("tumblewreck-level-"), std::string::npos)
             << "the level's temporary file is gone: " << entry.path();
+    unsetenv("TMPDIR");
 }
 
 TEST(SolverJob, SaysHowASearchEndedWithoutAWin) {
