@@ -1,6 +1,7 @@
 #include "Image/Image.h"
 
 #include "Image/ImageFormatManager.h"
+#include "Image/Image_generic.h"
 #include "Image/ImagePreload.h"
 #include "System/Fatal.h"
 
@@ -38,6 +39,15 @@ void preloadImages(const std::vector<std::string>& files) {
 
 void saveImage(const std::string& fileName, const Image& image) {
     pluginFor(fileName)->save(fileName, image);
+}
+
+void saveRgbaPixels(const std::string& fileName, const std::vector<std::uint8_t>& rgba, int width, int height) {
+    ImageRGB picture(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.pixel(x, y)[c] = rgba[(static_cast<std::size_t>(y) * width + x) * 4 + c];
+    saveImage(fileName, picture);
 }
 
 } // namespace Image

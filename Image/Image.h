@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ void preloadImages(const std::vector<std::string>& files);
 
 /// Saves a picture in the format its file name's extension selects; failures throw Fatal.
 void saveImage(const std::string& fileName, const Image& image);
+
+/// Saves width x height pixels of four bytes each (red, green, blue, alpha; rows from the
+/// top), without their alpha, as saveImage does; `rgba` holds at least that many.
+void saveRgbaPixels(const std::string& fileName, const std::vector<std::uint8_t>& rgba, int width, int height);
 
 } // namespace Image
 } // namespace Quarn

@@ -1,7 +1,6 @@
 #include "app/FrameShot.h"
 
 #include "Image/Image.h"
-#include "Image/Image_generic.h"
 #include "Platform/gpu/Device.h"
 #include "System/Fatal.h"
 #include "UIHelpers/SimpleUI.h"
@@ -28,15 +27,6 @@ std::int64_t frameNumberOf(const std::string& digits, const char* value) {
         throw Quarn::Errors::Fatal("%s: expected FRAME:FILE with FRAME a frame number from 0, got \"%s\"",
                                    s_Variable, value);
     return std::stoll(digits);
-}
-
-void save(const std::vector<std::uint8_t>& rgba, int width, int height) {
-    Quarn::Image::ImageRGB picture(width, height, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                picture.pixel(x, y)[c] = rgba[(static_cast<std::size_t>(y) * width + x) * 4 + c];
-    Quarn::Image::saveImage(s_File, picture);
 }
 
 } // namespace
@@ -71,7 +61,8 @@ void frameDrawn(std::int64_t number) {
         return;
     }
     try {
-        save(rgba, static_cast<int>(device->backBufferWidth()), static_cast<int>(device->backBufferHeight()));
+        Quarn::Image::saveRgbaPixels(s_File, rgba, static_cast<int>(device->backBufferWidth()),
+                                     static_cast<int>(device->backBufferHeight()));
         std::fprintf(stderr, "Frame %lld saved: %s\n", static_cast<long long>(number), s_File.c_str());
     } catch (const Quarn::Errors::Fatal& e) {
         std::fprintf(stderr, "%s: %s\n", s_Variable, e.message());

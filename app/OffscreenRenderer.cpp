@@ -3,7 +3,6 @@
 #include "GPUHelpers/Box.h"
 #include "GPUHelpers/Square.h"
 #include "Image/Image.h"
-#include "Image/Image_generic.h"
 #include "System/Fatal.h"
 #include "render/Overlay.h"
 #include "render/Renderer.h"
@@ -44,10 +43,5 @@ void OffscreenRenderer::draw(const FrameSnapshot& frame, std::vector<std::uint8_
 }
 
 void OffscreenRenderer::save(const std::vector<std::uint8_t>& rgba, const std::string& file) const {
-    Quarn::Image::ImageRGB picture(static_cast<int>(m_Width), static_cast<int>(m_Height), 0);
-    for (unsigned y = 0; y < m_Height; ++y)
-        for (unsigned x = 0; x < m_Width; ++x)
-            for (int c = 0; c < 3; ++c)
-                picture.pixel(static_cast<int>(x), static_cast<int>(y))[c] = rgba[(y * m_Width + x) * 4 + c];
-    Quarn::Image::saveImage(file, picture);
+    Quarn::Image::saveRgbaPixels(file, rgba, static_cast<int>(m_Width), static_cast<int>(m_Height));
 }

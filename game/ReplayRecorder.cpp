@@ -3,6 +3,7 @@
 #include "game/FrameSnapshot.h"
 #include "game/GamePhase.h"
 #include "game/LevelChoice.h"
+#include "game/LevelSolutions.h"
 #include "game/ReplayCodec.h"
 #include "game/ReplayWriter.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 bool inLevel(const OverlayState& shown) {
     return shown.gameState == GamePlaying || shown.gameState == GameLevelComplete;
-}
-
-/// The built-in layout shown as `level`; -1 for a number no layout is shown as.
-std::int32_t layoutShownAs(int level) {
-    for (int layout = 0; layout < s_LevelCount; ++layout)
-        if (levelOfLayout(layout) == level)
-            return layout;
-    return -1;
 }
 
 } // namespace
@@ -69,7 +62,9 @@ void ReplayRecorder::begin(const OverlayState& shown) {
     m_Header = ReplayHeader();
     m_Header.gameVersion = ReplayWriter::gameVersion();
     m_Header.level = shown.levelCounter;
-    m_Header.layout = m_Level.custom ? -1 : layoutShownAs(shown.levelCounter);
+    m_Header.layout = m_Level.custom || shown.levelCounter < 0 || shown.levelCounter >= s_LevelCount
+                          ? -1
+                          : layoutOfLevel(shown.levelCounter);
     m_Header.par = shown.par;
     m_Header.width = m_Width;
     m_Header.height = m_Height;
